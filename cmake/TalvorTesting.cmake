@@ -1,0 +1,11 @@
+# talvor_add_test_executable(<name> LABEL <label> SOURCES <files...> LIBRARIES <targets...>)
+# Builds one GoogleTest executable and registers each of its tests with CTest under the label.
+function(talvor_add_test_executable name)
+    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBRARIES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
