@@ -1,0 +1,76 @@
+#include "NativeTools/Log/ILogger.h"
+
+#include "NativeTools/Log/LogRecord.h"
+#include "NativeTools/ProcessInfo.h"
+#include "NativeTools/TextConversions.h"
+#include "NativeTools/Timing.h"
+
+#include <utility>
+
+namespace Talvor::Log
+{
+
+namespace
+{
+std::uint32_t TicksSince(std::int32_t startTicks)
+{
+    return static_cast<std::uint32_t>(GetTickMilliseconds()) - static_cast<std::uint32_t>(startTicks);
+}
+
+void Stamp(LogRecord& record, LogLevel level, std::int32_t startTicks, const SourceLocation& location,
+           std::uintptr_t thisValue)
+{
+    record.level = level;
+    record.ticks = TicksSince(startTicks);
+    record.threadId = GetCallingThreadId();
+    record.memoryKb = static_cast<std::uint32_t>(GetProcessMemoryKb());
+    record.location = location;
+    record.dateTime = DateTime::Now();
+    record.thisValue = thisValue;
+}
+} // namespace
+
+ILogger::ILogger(LogLevel level)
+    : level_(level > 0 ? level : LogLevels::Info), startTicks_(static_cast<std::int32_t>(GetTickMilliseconds()))
+{
+}
+
+ILogger::~ILogger() = default;
+
+std::int32_t ILogger::GetElapsedMilliseconds() const noexcept
+{
+    return static_cast<std::int32_t>(TicksSince(startTicks_));
+}
+
+void ILogger::LogMessage(LogLevel level, std::string_view text, const SourceLocation& location,
+                         std::uintptr_t thisValue) noexcept
+{
+    try
+    {
+        LogRecord record;
+        record.message = AnsiToWide(text);
+        Stamp(record, level, startTicks_, location, thisValue);
+        Log(record);
+    }
+    catch (...)
+    {
+        // A log call must never break its caller; the record is lost.
+    }
+}
+
+void ILogger::LogMessageWide(LogLevel level, std::wstring_view text, const SourceLocation& location,
+                             std::uintptr_t thisValue) noexcept
+{
+    try
+    {
+        LogRecord record;
+        record.message.assign(text);
+        Stamp(record, level, startTicks_, location, thisValue);
+        Log(record);
+    }
+    catch (...)
+    {
+    }
+}
+
+} // namespace Talvor::Log

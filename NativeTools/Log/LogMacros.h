@@ -1,0 +1,67 @@
+#pragma once
+// Log sites: TALVOR_LOG_INFO("Loaded {} items", count) reads the global logger, stops when the level
+// does not pass its threshold, and only then formats the message with fmt and logs it with this
+// site's SourceLocation. Narrow format strings are in the ANSI code page; wide ones (L"...") log wide
+// text. A log call never throws into its caller.
+
+#include "NativeTools/Log/GlobalLogger.h"
+#include "NativeTools/Log/ILogger.h"
+#include "NativeTools/Log/LogLevel.h"
+#include "NativeTools/Log/SourceLocation.h"
+
+#include <fmt/format.h>
+#include <fmt/xchar.h>
+
+#include <utility>
+
+namespace Talvor::Log::Detail
+{
+
+template <typename... Args>
+void FormatAndLog(ILogger& logger, LogLevel level, const SourceLocation& location, fmt::format_string<Args...> format,
+                  Args&&... args) noexcept
+{
+    try
+    {
+        const auto text = fmt::vformat(format, fmt::make_format_args(args...));
+        logger.LogMessage(level, text, location, 1);
+    }
+    catch (...)
+    {
+        // Formatting can only fail for lack of memory; the line is dropped.
+    }
+}
+
+template <typename... Args>
+void FormatAndLog(ILogger& logger, LogLevel level, const SourceLocation& location,
+                  fmt::wformat_string<Args...> format, Args&&... args) noexcept
+{
+    try
+    {
+        const auto text = fmt::vformat(fmt::wstring_view(format), fmt::make_wformat_args(args...));
+        logger.LogMessageWide(level, text, location, 1);
+    }
+    catch (...)
+    {
+    }
+}
+
+} // namespace Talvor::Log::Detail
+
+// True when a record of the level would pass the global logger's threshold.
+#define TALVOR_LOG_ENABLED(level) ((level) <= ::Talvor::Log::GetGlobalLogger()->GetLevel())
+
+#define TALVOR_LOG(level, ...)                                                                                         \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        ::Talvor::Log::ILogger* const talvorLogger_ = ::Talvor::Log::GetGlobalLogger();                                \
+        const ::Talvor::Log::LogLevel talvorLevel_ = (level);                                                          \
+        if (talvorLevel_ <= talvorLogger_->GetLevel())                                                                 \
+            ::Talvor::Log::Detail::FormatAndLog(*talvorLogger_, talvorLevel_, TALVOR_SOURCE_LOCATION(), __VA_ARGS__);  \
+    } while (false)
+
+#define TALVOR_LOG_ERROR(...) TALVOR_LOG(::Talvor::Log::LogLevels::Error, __VA_ARGS__)
+#define TALVOR_LOG_WARNING(...) TALVOR_LOG(::Talvor::Log::LogLevels::Warning, __VA_ARGS__)
+#define TALVOR_LOG_INFO(...) TALVOR_LOG(::Talvor::Log::LogLevels::Info, __VA_ARGS__)
+#define TALVOR_LOG_VERBOSE(...) TALVOR_LOG(::Talvor::Log::LogLevels::Verbose, __VA_ARGS__)
+#define TALVOR_LOG_DEBUG(...) TALVOR_LOG(::Talvor::Log::LogLevels::Debug, __VA_ARGS__)

@@ -1,0 +1,153 @@
+// POSIX file system: paths become UTF-8 (the ANSI code page of this build) at each call.
+#include "NativeTools/Platform/FileSystem.h"
+
+#include "NativeTools/TextConversions.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <vector>
+
+namespace Talvor::Platform
+{
+namespace
+{
+
+// A path with an embedded NUL would name a different, shorter path at the system call: it names nothing.
+bool ToSystemPath(std::wstring_view path, std::string& systemPath)
+{
+    if (path.find(L'\0') != std::wstring_view::npos)
+        return false;
+    systemPath = WideToAnsi(path);
+    return true;
+}
+
+bool ToSystemPath(std::string_view path, std::string& systemPath)
+{
+    if (path.find('\0') != std::string_view::npos)
+        return false;
+    systemPath.assign(path);
+    return true;
+}
+
+bool IsDirectory(const std::string& systemPath)
+{
+    struct stat status
+    {
+    };
+    return ::stat(systemPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Path is wide text or narrow text in the ANSI code page.
+template <typename Stream, typename Path>
+void OpenSystemPath(Stream& stream, Path path, std::ios_base::openmode mode)
+{
+    std::string systemPath;
+    // POSIX would open a directory for reading; as on other systems, a directory is no file to stream.
+    // POSIX opens deny no other handle, which is the sharing the library asks for.
+    if (ToSystemPath(path, systemPath) && !IsDirectory(systemPath))
+        stream.open(systemPath, mode);
+    else
+        stream.setstate(std::ios_base::failbit);
+}
+
+} // namespace
+
+PathKind QueryPathKind(std::wstring_view path)
+{
+    std::string systemPath;
+    struct stat status
+    {
+    };
+    if (!ToSystemPath(path, systemPath) || ::stat(systemPath.c_str(), &status) != 0)
+        return PathKind::Missing;
+    return S_ISDIR(status.st_mode) ? PathKind::Directory : PathKind::File;
+}
+
+bool MakeDirectory(std::wstring_view path)
+{
+    std::string systemPath;
+    return ToSystemPath(path, systemPath) && ::mkdir(systemPath.c_str(), 0777) == 0;
+}
+
+bool RemoveEmptyDirectoryAt(std::wstring_view path)
+{
+    std::string systemPath;
+    return ToSystemPath(path, systemPath) && ::rmdir(systemPath.c_str()) == 0;
+}
+
+bool RemoveFileAt(std::wstring_view path)
+{
+    std::string systemPath;
+    if (!ToSystemPath(path, systemPath))
+        return false;
+    // unlink removes no directory on Linux, but the contract must not depend on that.
+    struct stat status
+    {
+    };
+    if (::lstat(systemPath.c_str(), &status) != 0 || S_ISDIR(status.st_mode))
+        return false;
+    return ::unlink(systemPath.c_str()) == 0;
+}
+
+std::wstring QueryCurrentDirectory()
+{
+    std::vector<char> buffer(256);
+    for (;;)
+    {
+        if (::getcwd(buffer.data(), buffer.size()) != nullptr)
+            return AnsiToWide(buffer.data());
+        if (errno != ERANGE)
+            return {};
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+bool ChangeCurrentDirectory(std::wstring_view path)
+{
+    std::string systemPath;
+    return ToSystemPath(path, systemPath) && ::chdir(systemPath.c_str()) == 0;
+}
+
+std::wstring GetSystemTempDirectory()
+{
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    // The standard library gives up when one of its variables is set but empty or wrong; /tmp is the
+    // POSIX default it would otherwise give.
+    return error ? std::wstring(L"/tmp") : FromFileSystemPath(folder);
+}
+
+std::filesystem::path ToFileSystemPath(std::wstring_view path)
+{
+    return std::filesystem::path(WideToAnsi(path));
+}
+
+std::wstring FromFileSystemPath(const std::filesystem::path& path)
+{
+    return AnsiToWide(path.native());
+}
+
+void OpenFileStream(std::ifstream& stream, std::wstring_view path, std::ios_base::openmode mode)
+{
+    OpenSystemPath(stream, path, mode);
+}
+
+void OpenFileStream(std::ofstream& stream, std::wstring_view path, std::ios_base::openmode mode)
+{
+    OpenSystemPath(stream, path, mode);
+}
+
+void OpenFileStreamAnsi(std::ifstream& stream, std::string_view path, std::ios_base::openmode mode)
+{
+    OpenSystemPath(stream, path, mode);
+}
+
+void OpenFileStreamAnsi(std::ofstream& stream, std::string_view path, std::ios_base::openmode mode)
+{
+    OpenSystemPath(stream, path, mode);
+}
+
+} // namespace Talvor::Platform

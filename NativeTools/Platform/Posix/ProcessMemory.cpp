@@ -1,0 +1,63 @@
+// Stands in for the process memory counters: Linux has no page-file commit figure, so both counters are
+// the anonymous resident memory (resident minus file-backed and shared pages) from procfs.
+#include "NativeTools/Platform/ProcessMemory.h"
+
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <unistd.h>
+
+namespace Talvor::Platform
+{
+namespace
+{
+std::mutex testCountersMutex;
+std::optional<ProcessMemoryCounters> testCounters;
+std::atomic<bool> haveTestCounters{false};
+} // namespace
+
+bool QueryProcessMemoryCounters(ProcessMemoryCounters& counters)
+{
+    if (haveTestCounters.load(std::memory_order_acquire))
+    {
+        std::lock_guard lock(testCountersMutex);
+        if (testCounters)
+        {
+            counters = *testCounters;
+            return true;
+        }
+    }
+    const int file = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    char text[128];
+    const ssize_t length = read(file, text, sizeof text - 1);
+    close(file);
+    if (length <= 0)
+        return false;
+    text[length] = '\0';
+    unsigned long long sizePages = 0;
+    unsigned long long residentPages = 0;
+    unsigned long long sharedPages = 0;
+    if (std::sscanf(text, "%llu %llu %llu", &sizePages, &residentPages, &sharedPages) != 3)
+        return false;
+    const std::uint64_t pageBytes = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    const std::uint64_t privatePages = residentPages > sharedPages ? residentPages - sharedPages : 0;
+    counters.privateBytes = privatePages * pageBytes;
+    counters.pagefileBytes = counters.privateBytes;
+    return true;
+}
+
+void SetProcessMemoryCountersForTesting(const ProcessMemoryCounters* counters)
+{
+    std::lock_guard lock(testCountersMutex);
+    if (counters != nullptr)
+        testCounters = *counters;
+    else
+        testCounters.reset();
+    haveTestCounters.store(counters != nullptr, std::memory_order_release);
+}
+
+} // namespace Talvor::Platform

@@ -1,0 +1,234 @@
+#include "NativeTools/ConfigFile.h"
+#include "NativeTools/Tests/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace Talvor;
+using Talvor::Testing::ScratchFolder;
+
+namespace
+{
+
+std::string ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+std::size_t CountEntries(const std::filesystem::path& folder)
+{
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+// True when this process can read a file it has no read permission for (running as root).
+bool PermissionsAreIgnored(const ScratchFolder& folder)
+{
+    const std::string probe = folder.WriteFile("probe", "x");
+    std::filesystem::permissions(probe, std::filesystem::perms::none);
+    const bool readable = std::ifstream(probe).is_open();
+    std::filesystem::permissions(probe, std::filesystem::perms::owner_all);
+    std::filesystem::remove(probe);
+    return readable;
+}
+
+TEST(ConfigFileTest, GetValueFindsLinesThatBeginWithTheKeyAndEquals)
+{
+    struct Case
+    {
+        std::string content;
+        bool found;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"USER_KEY=  abc \r\n", true, "abc"},
+        {"USER_KEY=abc", true, "abc"}, // no final line feed
+        {"USER_KEY=", true, ""},
+        {"USER_KEY=a=b", true, "a=b"},
+        {" USER_KEY=abc\n", false, ""},
+        {"USER_KEY =abc\n", false, ""},
+        {"USER_KEY2=x\n", false, ""},
+        {"user_key=x\n", false, ""},
+        {"; comment\nOTHER=1\n\nUSER_KEY=\tlast\t\n", true, "last"},
+        {"USER_KEY=first\nUSER_KEY=second\n", true, "first"},
+    };
+    ScratchFolder folder;
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        const std::string name = "case" + std::to_string(index++) + ".ini";
+        folder.WriteFile(name, c.content);
+        ConfigFile config(folder.Wide(name));
+        std::string value = "untouched";
+        EXPECT_EQ(config.GetValue("USER_KEY", value), c.found) << c.content;
+        EXPECT_EQ(value, c.found ? c.value : "untouched") << c.content;
+    }
+}
+
+TEST(ConfigFileTest, MissingFileFindsNothingAndIsCreatedBySetValue)
+{
+    ScratchFolder folder;
+    ConfigFile config(folder.Wide("Wrenlo.ini"));
+    EXPECT_FALSE(config.Exists());
+    std::string value = "untouched";
+    EXPECT_FALSE(config.GetValue("USER_KEY", value));
+    EXPECT_EQ(value, "untouched");
+    EXPECT_TRUE(config.SetValue("USER_KEY", "abc"));
+    EXPECT_TRUE(config.Exists());
+    EXPECT_EQ(ReadBytes(folder.Path() / "Wrenlo.ini"), "USER_KEY=abc\n");
+    EXPECT_EQ(CountEntries(folder.Path()), 1u);
+
+    const auto permissions = std::filesystem::status(folder.Path() / "Wrenlo.ini").permissions();
+    EXPECT_EQ(permissions & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+
+    EXPECT_FALSE(ConfigFile(folder.Wide()).Exists());
+    EXPECT_FALSE(ConfigFile(L"").Exists());
+}
+
+TEST(ConfigFileTest, SetValueReplacesTheFirstSettingAndKeepsEveryOtherLine)
+{
+    ScratchFolder folder;
+    const std::string path = folder.WriteFile("a.ini", "; comment\n\nUSER_KEY=old\nCONTEXT_KEY=c\nUSER_KEY=dup\nlast");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+    ConfigFile config(folder.Wide("a.ini"));
+    EXPECT_TRUE(config.SetValue("USER_KEY", "new"));
+    EXPECT_EQ(ReadBytes(path), "; comment\n\nUSER_KEY=new\nCONTEXT_KEY=c\nUSER_KEY=dup\nlast\n");
+    EXPECT_TRUE(config.SetValue("ADDED", "1"));
+    EXPECT_EQ(ReadBytes(path), "; comment\n\nUSER_KEY=new\nCONTEXT_KEY=c\nUSER_KEY=dup\nlast\nADDED=1\n");
+    // The file keeps its permissions, and nothing is left beside it.
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms::owner_read |
+                                                                std::filesystem::perms::owner_write |
+                                                                std::filesystem::perms::group_read);
+    EXPECT_EQ(CountEntries(folder.Path()), 1u);
+
+    EXPECT_TRUE(config.RemoveValue("USER_KEY"));
+    EXPECT_EQ(ReadBytes(path), "; comment\n\nCONTEXT_KEY=c\nlast\nADDED=1\n");
+    std::string value;
+    EXPECT_FALSE(config.GetValue("USER_KEY", value));
+}
+
+TEST(ConfigFileTest, CacheKeepsWhatThisObjectReadOrWrote)
+{
+    ScratchFolder folder;
+    const std::string path = folder.WriteFile("c.ini", "KEY=from file\n");
+    ConfigFile config(folder.Wide("c.ini"));
+    std::string value;
+    ASSERT_TRUE(config.GetValue("KEY", value));
+    folder.WriteFile("c.ini", "KEY=changed\n");
+    ASSERT_TRUE(config.GetValue("KEY", value));
+    EXPECT_EQ(value, "from file");
+
+    EXPECT_TRUE(config.SetValue("BLANKS", "  padded  "));
+    ASSERT_TRUE(config.GetValue("BLANKS", value));
+    EXPECT_EQ(value, "  padded  ");
+    ConfigFile fresh(folder.Wide("c.ini"));
+    ASSERT_TRUE(fresh.GetValue("BLANKS", value));
+    EXPECT_EQ(value, "padded");
+    ASSERT_TRUE(fresh.GetValue("KEY", value));
+    EXPECT_EQ(value, "changed");
+}
+
+TEST(ConfigFileTest, ReadAllStopsAtALineWithoutEquals)
+{
+    ScratchFolder folder;
+    folder.WriteFile("r.ini", "; comment\n\na = b\nc\nd=e\n");
+    std::map<std::string, std::string> values{{"a ", "old"}, {"kept", "1"}};
+    EXPECT_FALSE(ConfigFile(folder.Wide("r.ini")).ReadAll(values));
+    EXPECT_EQ(values, (std::map<std::string, std::string>{{"a ", " b"}, {"kept", "1"}}));
+
+    folder.WriteFile("ok.ini", "x=1\r\n  y=2  \nx=3\n;z=4\n");
+    values.clear();
+    EXPECT_TRUE(ConfigFile(folder.Wide("ok.ini")).ReadAll(values));
+    EXPECT_EQ(values, (std::map<std::string, std::string>{{"x", "3"}, {"y", "2"}}));
+
+    folder.WriteFile("empty.ini", "");
+    values.clear();
+    EXPECT_TRUE(ConfigFile(folder.Wide("empty.ini")).ReadAll(values));
+    EXPECT_TRUE(values.empty());
+    EXPECT_FALSE(ConfigFile(folder.Wide("missing.ini")).ReadAll(values));
+}
+
+TEST(ConfigFileTest, WideValuesTravelAsUtf8AndNumbersParse)
+{
+    ScratchFolder folder;
+    ConfigFile config(folder.Wide("w.ini"));
+    EXPECT_TRUE(config.SetValue("NAME", std::wstring_view(L"caf\u00e9 \u4e2d")));
+    EXPECT_EQ(ReadBytes(folder.Path() / "w.ini"), "NAME=caf\xC3\xA9 \xE4\xB8\xAD\n");
+    std::wstring wide;
+    ASSERT_TRUE(ConfigFile(folder.Wide("w.ini")).GetValueWide("NAME", wide));
+    EXPECT_EQ(wide, L"caf\u00e9 \u4e2d");
+
+    folder.WriteFile("n.ini", "SCALE= 2.5\nBAD=abc\n");
+    ConfigFile numbers(folder.Wide("n.ini"));
+    EXPECT_FLOAT_EQ(numbers.GetFloat("SCALE", 1.0f), 2.5f);
+    EXPECT_FLOAT_EQ(numbers.GetFloat("MISSING", 7.0f), 7.0f);
+    EXPECT_THROW(numbers.GetFloat("BAD", 1.0f), std::exception);
+}
+
+TEST(ConfigFileTest, PathsOutsideTheAnsiCodePageWork)
+{
+    ScratchFolder folder;
+    std::filesystem::create_directory(folder.Path() / "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 \xE8\xA8\xAD\xE5\xAE\x9A");
+    const std::wstring path = folder.Wide() + L"/\u041f\u0430\u043f\u043a\u0430 \u8a2d\u5b9a/Wrenlo.ini";
+    ConfigFile config(path);
+    EXPECT_TRUE(config.SetValue("USER_KEY", "abc"));
+    EXPECT_TRUE(config.Exists());
+    std::string value;
+    EXPECT_TRUE(ConfigFile(path).GetValue("USER_KEY", value));
+    EXPECT_EQ(value, "abc");
+    EXPECT_TRUE(ConfigFile(path).RemoveValue("USER_KEY"));
+}
+
+TEST(ConfigFileTest, WritesThroughASymbolicLinkKeepTheLink)
+{
+    ScratchFolder folder;
+    const std::string target = folder.WriteFile("real.ini", "A=1\n");
+    std::filesystem::create_symlink(target, folder.Path() / "link.ini");
+    EXPECT_TRUE(ConfigFile(folder.Wide("link.ini")).SetValue("B", "2"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "link.ini"));
+    EXPECT_EQ(ReadBytes(target), "A=1\nB=2\n");
+}
+
+TEST(ConfigFileTest, AnUnreadableSettingsFileIsLeftAloneAndTheCallFails)
+{
+    ScratchFolder folder;
+    // A directory in place of the file is never readable.
+    std::filesystem::create_directory(folder.Path() / "dir.ini");
+    ConfigFile directory(folder.Wide("dir.ini"));
+    EXPECT_FALSE(directory.SetValue("KEY", "v"));
+    EXPECT_FALSE(directory.RemoveValue("KEY"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "dir.ini"));
+    EXPECT_EQ(CountEntries(folder.Path()), 1u);
+
+    // Removing from a file that does not exist has nothing to do.
+    EXPECT_TRUE(ConfigFile(folder.Wide("missing.ini")).RemoveValue("KEY"));
+
+    if (PermissionsAreIgnored(folder))
+        GTEST_SKIP() << "file permissions do not apply to this user";
+    const std::string locked = folder.WriteFile("locked.ini", "KEEP=1\nKEY=old\n");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_write);
+    EXPECT_FALSE(ConfigFile(folder.Wide("locked.ini")).SetValue("KEY", "new"));
+    EXPECT_FALSE(ConfigFile(folder.Wide("locked.ini")).RemoveValue("KEY"));
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+    EXPECT_FALSE(ConfigFile(folder.Wide("locked.ini")).SetValue("KEY", "new"));
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(ReadBytes(locked), "KEEP=1\nKEY=old\n");
+}
+
+TEST(SetKeyValueLineTest, ReplacesTheFirstSettingOrAppends)
+{
+    std::vector<std::string> lines = {"A=1", "KEY=old", "KEY=dup", "KEYS=x"};
+    SetKeyValueLine(lines, "KEY", "new");
+    EXPECT_EQ(lines, (std::vector<std::string>{"A=1", "KEY=new", "KEY=dup", "KEYS=x"}));
+    SetKeyValueLine(lines, "B", "");
+    EXPECT_EQ(lines.back(), "B=");
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+#include "CapturedLog.h"
+
+#include "NativeTools/CrashHandler.h"
+#include "NativeTools/Environment.h"
+#include "NativeTools/FileTools.h"
+#include "NativeTools/ProcessInfo.h"
+#include "NativeTools/TextConversions.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+namespace Talvor
+{
+namespace
+{
+
+using Testing::CapturedLine;
+using Testing::CapturedLog;
+using Log::LogLevels::Error;
+using Log::LogLevels::Info;
+using Log::LogLevels::Warning;
+
+struct PreviousFilter
+{
+    static inline int calls = 0;
+    static inline const ExceptionPointers* seen = nullptr;
+    static int Filter(const ExceptionPointers* info)
+    {
+        ++calls;
+        seen = info;
+        return 7;
+    }
+};
+
+class CrashHandlerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("talvor-crash-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::filesystem::create_directories(folder_);
+        PreviousFilter::calls = 0;
+        PreviousFilter::seen = nullptr;
+    }
+    void TearDown() override
+    {
+        UninstallCrashHandler();
+        Platform::SetCrashFilter(nullptr);
+        std::filesystem::remove_all(folder_);
+    }
+
+    std::wstring PathIn(const char* name) const { return Utf8ToUtf16((folder_ / name).string()); }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(CrashHandlerTest, InstallKeepsTheLoadPathAndChangesNothingUntilUninstalled)
+{
+    const std::wstring loadPath = GetCrashDumpPath();
+    EXPECT_TRUE(std::regex_search(Utf16ToUtf8(loadPath), std::regex("/Crash_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.dmp$")))
+        << Utf16ToUtf8(loadPath);
+
+    Platform::SetCrashFilter(&PreviousFilter::Filter);
+    InstallCrashHandler(NormalDump, L"");
+    EXPECT_EQ(GetCrashDumpPath(), loadPath);
+    EXPECT_EQ(Platform::GetCrashFilter(), &UnhandledExceptionFilter);
+
+    InstallCrashHandler(FullMemoryDump, PathIn("other.dmp"));
+    EXPECT_EQ(GetCrashDumpPath(), loadPath);
+    SetCrashDumpPath(L"");
+    EXPECT_EQ(GetCrashDumpPath(), loadPath);
+
+    UninstallCrashHandler();
+    EXPECT_EQ(Platform::GetCrashFilter(), &PreviousFilter::Filter);
+    UninstallCrashHandler();
+    EXPECT_EQ(Platform::GetCrashFilter(), &PreviousFilter::Filter);
+
+    InstallCrashHandler(FullMemoryDump, PathIn("other.dmp"));
+    EXPECT_EQ(GetCrashDumpPath(), PathIn("other.dmp"));
+    SetCrashDumpPath(loadPath);
+}
+
+TEST_F(CrashHandlerTest, MainThreadWritesTheDumpAndWorkersOnlyLog)
+{
+    const std::wstring loadPath = GetCrashDumpPath();
+    Platform::SetCrashFilter(&PreviousFilter::Filter);
+    InstallCrashHandler(NormalDump, PathIn("main.dmp"));
+    CapturedLog log;
+    ExceptionPointers info;
+    info.signal = 11;
+    info.signalName = "SEGV";
+
+    int workerResult = 0;
+    std::thread([&] { workerResult = UnhandledExceptionFilter(&info); }).join();
+    EXPECT_EQ(workerResult, 7);
+    EXPECT_EQ(PreviousFilter::calls, 1);
+    EXPECT_EQ(PreviousFilter::seen, &info);
+    EXPECT_FALSE(FileExists(PathIn("main.dmp")));
+
+    ASSERT_EQ(GetCallingThreadId(), GetMainThreadId());
+    EXPECT_EQ(UnhandledExceptionFilter(&info), 7);
+    EXPECT_EQ(PreviousFilter::calls, 2);
+    const std::string dump = ReadFileContents(PathIn("main.dmp"));
+    EXPECT_NE(dump.find("Kind: NormalDump\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Signal: 11 (SIGSEGV)\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Stack trace:\n"), std::string::npos) << dump;
+
+    const std::string path = Utf16ToUtf8(PathIn("main.dmp"));
+    const std::vector<CapturedLine> expected = {
+        {Error, "Unhandled exception in worker thread"},
+        {Info, "Unhandled exception detected, writing dump file " + path},
+        {Error, "Unhandled exception, wrote dump file to " + path},
+    };
+    EXPECT_EQ(log.GetLines(), expected);
+
+    // Without a previous filter the system's handling goes on.
+    UninstallCrashHandler();
+    Platform::SetCrashFilter(nullptr);
+    InstallCrashHandler(NoDump, L"");
+    EXPECT_EQ(UnhandledExceptionFilter(nullptr), 0);
+    EXPECT_EQ(log.GetLines().back(), (CapturedLine{Error, "Unhandled exception, could not write dump"}));
+    SetCrashDumpPath(loadPath);
+}
+
+TEST_F(CrashHandlerTest, WriteMiniDumpKindsAndFailures)
+{
+    CapturedLog log;
+    EXPECT_FALSE(WriteMiniDump(nullptr, NoDump, PathIn("none.dmp")));
+    EXPECT_FALSE(FileExists(PathIn("none.dmp")));
+    EXPECT_TRUE(log.GetLines().empty());
+
+    const std::pair<std::int32_t, const char*> kinds[] = {
+        {NormalDump, "NormalDump"}, {DataSegmentsDump, "DataSegmentsDump"}, {FullMemoryDump, "FullMemoryDump"},
+        {7, "DataSegmentsDump"},    {-1, "DataSegmentsDump"}};
+    for (const auto& [type, name] : kinds)
+    {
+        ASSERT_TRUE(WriteMiniDump(nullptr, type, PathIn("kind.dmp")));
+        const std::string dump = ReadFileContents(PathIn("kind.dmp"));
+        EXPECT_TRUE(dump.starts_with("Crash dump\nKind: " + std::string(name) + "\n")) << dump;
+        EXPECT_NE(dump.find("Signal: none\n"), std::string::npos);
+    }
+
+    const std::wstring missing = PathIn("missing-folder/x.dmp");
+    EXPECT_FALSE(WriteMiniDump(nullptr, NormalDump, missing));
+    EXPECT_EQ(log.GetLines().back(),
+              (CapturedLine{Warning, "Could not create dump file " + Utf16ToUtf8(missing) +
+                                         ", error: No such file or directory (0x2)"}));
+}
+
+TEST_F(CrashHandlerTest, ARealFaultWritesTheDumpBeforeTheProcessEnds)
+{
+    // The child is a fork at this point, so it sees the same folder; its thread is the main thread there.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::wstring path = PathIn("fault.dmp");
+    EXPECT_EXIT(
+        {
+            SetMainThreadId(0);
+            InstallCrashHandler(NormalDump, path);
+            std::raise(SIGSEGV);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    const std::string dump = ReadFileContents(path);
+    EXPECT_NE(dump.find("Signal: 11 (SIGSEGV)\n"), std::string::npos) << dump;
+}
+
+} // namespace
+} // namespace Talvor

@@ -1,0 +1,108 @@
+#include "CapturedLog.h"
+
+#include "NativeTools/DynamicLibrary.h"
+#include "NativeTools/Environment.h"
+#include "NativeTools/Processes.h"
+#include "NativeTools/SpecialFolders.h"
+#include "NativeTools/TextConversions.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace Talvor
+{
+namespace
+{
+
+TEST(DynamicLibraryTest, LoadsFindsAndFreesALibrary)
+{
+    ModuleHandle module = LoadDynamicLibrary(L"libm.so.6", nullptr);
+    ASSERT_NE(module, nullptr);
+    using Cosine = double (*)(double);
+    const auto cosine = reinterpret_cast<Cosine>(GetLibraryFunction(module, "cos"));
+    ASSERT_NE(cosine, nullptr);
+    EXPECT_EQ(cosine(0.0), 1.0);
+    EXPECT_EQ(GetLibraryFunction(module, "no_such_function_here"), nullptr);
+
+    const std::wstring directory = GetModuleDirectory(module);
+    ASSERT_FALSE(directory.empty());
+    EXPECT_EQ(directory.back(), L'/');
+    EXPECT_TRUE(std::filesystem::exists(Utf16ToUtf8(directory) + "libm.so.6"));
+    EXPECT_NE(FreeDynamicLibrary(module), 0);
+}
+
+TEST(DynamicLibraryTest, ProgramDirectoryHasItsClosingSeparator)
+{
+    const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe");
+    EXPECT_EQ(GetModuleDirectory(nullptr), Utf8ToUtf16(program.parent_path().string() + "/"));
+}
+
+TEST(DynamicLibraryTest, AMissingLibraryFillsTheErrorTextOrLogsAWarning)
+{
+    Testing::CapturedLog log;
+    std::string errorText;
+    EXPECT_EQ(LoadDynamicLibrary(L"/talvor/missing/libnothing.so", &errorText), nullptr);
+    EXPECT_NE(errorText.find("libnothing.so"), std::string::npos) << errorText;
+    EXPECT_TRUE(log.GetLines().empty());
+
+    EXPECT_EQ(LoadDynamicLibrary(L"/talvor/missing/libnothing.so", nullptr), nullptr);
+    const auto lines = log.GetLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, Log::LogLevels::Warning);
+    EXPECT_EQ(lines[0].message, "Could not load /talvor/missing/libnothing.so, error: " + errorText);
+}
+
+TEST(DynamicLibraryTest, EnvironmentStringsReachChildProcesses)
+{
+    EXPECT_STREQ(GetLibrarySearchPathVariable(), "LD_LIBRARY_PATH");
+    EXPECT_EQ(GetPathListSeparator(), ':');
+    ASSERT_TRUE(SetEnvironmentString("TALVOR_CHILD_SEES", "value with blanks"));
+    std::string output;
+    ASSERT_TRUE(RunCommand("printf %s \"$TALVOR_CHILD_SEES\"", nullptr, &output, nullptr, nullptr));
+    EXPECT_EQ(output, "value with blanks");
+    EXPECT_FALSE(SetEnvironmentString("", "x"));
+}
+
+TEST(SpecialFoldersTest, FoldersComeFromTheXdgVariablesAndAreCreated)
+{
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() /
+        ("talvor-folders-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const std::string home = (root / "home").string();
+    const char* const variables[] = {"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME"};
+    std::vector<std::string> saved;
+    for (const char* name : variables)
+        saved.push_back(GetEnvironmentString(name));
+    ASSERT_TRUE(SetEnvironmentString("HOME", home));
+    ASSERT_TRUE(SetEnvironmentString("XDG_DATA_HOME", (root / "data/").string()));
+    ASSERT_TRUE(SetEnvironmentString("XDG_DATA_DIRS", "relative/ignored:" + (root / "common").string() + ":/usr/share"));
+    ASSERT_TRUE(SetEnvironmentString("XDG_CONFIG_HOME", (root / "config").string()));
+    std::filesystem::create_directories(root / "config");
+    {
+        std::ofstream dirs(root / "config/user-dirs.dirs");
+        dirs << "# written by the test\nXDG_DESKTOP_DIR=\"$HOME/Desk\"\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+    }
+
+    EXPECT_EQ(GetUserProfileDirectory(), Utf8ToUtf16(home));
+    EXPECT_EQ(GetDocumentsDirectory(), Utf8ToUtf16(home + "/Papers"));
+    EXPECT_EQ(GetLocalAppDataDirectory(), Utf8ToUtf16((root / "data").string()));
+    EXPECT_EQ(GetCommonAppDataDirectory(), Utf8ToUtf16((root / "common").string()));
+    EXPECT_EQ(GetSpecialFolder(SpecialFolderCommonAppData), GetCommonAppDataDirectory());
+    EXPECT_EQ(GetSpecialFolder(0x7777), L"");
+    for (const char* created : {"home/Papers", "data", "common"})
+        EXPECT_TRUE(std::filesystem::is_directory(root / created)) << created;
+
+    // Without the user-dirs file, the documents folder is the XDG default.
+    std::filesystem::remove(root / "config/user-dirs.dirs");
+    EXPECT_EQ(GetDocumentsDirectory(), Utf8ToUtf16(home + "/Documents"));
+    std::filesystem::remove_all(root);
+    for (std::size_t i = 0; i < saved.size(); ++i)
+        SetEnvironmentString(variables[i], saved[i]);
+}
+
+} // namespace
+} // namespace Talvor

@@ -1,0 +1,121 @@
+#include "NativeTools/FileTools.h"
+#include "NativeTools/Platform/LineEnd.h"
+
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Talvor
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+class FileToolsTest : public ::testing::Test
+{
+protected:
+    Testing::ScratchFolder folder_;
+};
+
+// Bytes that a text-mode or code-page conversion would change.
+const std::string RawBytes("a\r\nb\0c\xff\n", 8);
+
+TEST_F(FileToolsTest, FileExistsOnlyForEntriesThatAreNoDirectories)
+{
+    folder_.WriteFile("file.txt", "x");
+    EXPECT_TRUE(FileExists(folder_.Wide("file.txt")));
+    EXPECT_FALSE(FileExists(folder_.Wide()));
+    EXPECT_FALSE(FileExists(folder_.Wide("missing")));
+    EXPECT_FALSE(FileExists(L""));
+}
+
+TEST_F(FileToolsTest, FileSizeByNarrowAndWidePath)
+{
+    const std::string name = "\u0444\u0430\u0439\u043b \u20ac\U0001F600.bin";
+    folder_.WriteFile(name, std::string(1000000, 'x'));
+    EXPECT_EQ(GetFileSize(folder_.Narrow(name)), 1000000u);
+    EXPECT_EQ(GetFileSize(folder_.Wide(name)), 1000000u);
+    EXPECT_EQ(GetFileSize(folder_.Wide("missing")), 0u);
+    EXPECT_EQ(GetFileSize(folder_.Narrow("missing")), 0u);
+    EXPECT_EQ(GetFileSize(std::wstring_view()), 0u);
+    EXPECT_EQ(GetFileSize(std::string_view()), 0u);
+}
+
+TEST_F(FileToolsTest, ReadFileContentsGivesTheBytesUnchanged)
+{
+    const std::string name = "r\u00e9sum\u00e9.dat";
+    folder_.WriteFile(name, RawBytes);
+    EXPECT_EQ(ReadFileContents(folder_.Narrow(name)), RawBytes);
+    EXPECT_EQ(ReadFileContents(folder_.Wide(name)), RawBytes);
+    folder_.WriteFile("empty", "");
+    EXPECT_EQ(ReadFileContents(folder_.Wide("empty")), "");
+    EXPECT_EQ(ReadFileContents(folder_.Wide("missing")), "");
+    EXPECT_EQ(ReadFileContents(folder_.Narrow("missing")), "");
+    EXPECT_EQ(ReadFileContents(folder_.Wide()), "");
+}
+
+TEST_F(FileToolsTest, ReadFileIntoNeedsRoomForTheWholeFile)
+{
+    const std::string file = folder_.WriteFile("data", "abcd");
+    std::vector<char> shortBuffer(3, '-');
+    EXPECT_FALSE(ReadFileInto(file, shortBuffer));
+    EXPECT_EQ(std::string(shortBuffer.begin(), shortBuffer.end()), "---");
+
+    std::vector<char> exact(4, '-');
+    EXPECT_TRUE(ReadFileInto(file, exact));
+    EXPECT_EQ(std::string(exact.begin(), exact.end()), "abcd");
+
+    std::vector<char> larger(6, '-');
+    EXPECT_TRUE(ReadFileInto(file, larger));
+    EXPECT_EQ(std::string(larger.begin(), larger.end()), "abcd--");
+
+    EXPECT_FALSE(ReadFileInto("", larger));
+    EXPECT_FALSE(ReadFileInto(folder_.Narrow("missing"), larger));
+    folder_.WriteFile("empty", "");
+    EXPECT_TRUE(ReadFileInto(folder_.Narrow("empty"), Span<char>()));
+}
+
+TEST_F(FileToolsTest, WriteFileContentsReplacesTheFile)
+{
+    const std::string file = folder_.WriteFile("out.bin", "a much longer old content");
+    EXPECT_TRUE(WriteFileContents(file, Span<const char>(RawBytes.data(), static_cast<int>(RawBytes.size()))));
+    EXPECT_EQ(ReadFileContents(file), RawBytes);
+    EXPECT_TRUE(WriteFileContents(file, Span<const char>()));
+    EXPECT_EQ(fs::file_size(file), 0u);
+    EXPECT_FALSE(WriteFileContents(folder_.Narrow("missing/out.bin"), Span<const char>("x", 1)));
+    EXPECT_FALSE(WriteFileContents(folder_.Narrow(), Span<const char>("x", 1)));
+}
+
+TEST_F(FileToolsTest, AppendTextToFileKeepsOrderAndWritesThePlatformNewline)
+{
+    const std::wstring file = folder_.Wide("log \u20ac.txt");
+    EXPECT_TRUE(AppendTextToFile(file, "first\n"));
+    EXPECT_TRUE(AppendTextToFile(file, "second"));
+    EXPECT_EQ(ReadFileContents(file), std::string("first") + Platform::LineEnd + "second");
+    EXPECT_FALSE(AppendTextToFile(folder_.Wide("missing/x.txt"), "x"));
+}
+
+TEST_F(FileToolsTest, OpenFileStreamsReportWhetherTheyAreUsable)
+{
+    std::ofstream output;
+    EXPECT_TRUE(OpenOutputFile(output, folder_.Wide("stream.txt"), std::ios_base::binary));
+    output << "written";
+    output.close();
+    std::ifstream input;
+    EXPECT_TRUE(OpenInputFile(input, folder_.Wide("stream.txt"), std::ios_base::binary));
+    std::string text;
+    input >> text;
+    EXPECT_EQ(text, "written");
+
+    std::ofstream missingFolder;
+    EXPECT_FALSE(OpenOutputFile(missingFolder, folder_.Wide("missing/x"), std::ios_base::trunc));
+    std::ifstream missingFile;
+    EXPECT_FALSE(OpenInputFile(missingFile, folder_.Wide("missing"), {}));
+}
+
+} // namespace
+} // namespace Talvor

@@ -1,0 +1,201 @@
+#include "NativeTools/Log/FileWriter.h"
+#include "NativeTools/Log/LogRecord.h"
+#include "NativeTools/Log/LogRecordForwarder.h"
+#include "NativeTools/Log/StreamWriter.h"
+#include "NativeTools/Log/SystemDebugWriter.h"
+#include "NativeTools/Tests/LogTestSupport.h"
+#include "NativeTools/Tests/ScratchFolder.h"
+#include "NativeTools/TextConversions.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+using namespace Talvor;
+using namespace Talvor::Log;
+using namespace Talvor::Testing;
+
+namespace
+{
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+LogRecord MakeRecord(const std::wstring& message)
+{
+    LogRecord record;
+    record.level = LogLevels::Info;
+    record.message = message;
+    return record;
+}
+
+TEST(FileWriterTest, FirstLineTruncatesAndLaterRecordsAppend)
+{
+    ScratchFolder folder;
+    const std::string path = folder.WriteFile("log.txt", "old content\n");
+    FileWriter writer;
+    writer.SetFile(folder.Wide("log.txt"), false, "first");
+    EXPECT_EQ(ReadBytes(path), "first\n");
+    writer.Write(MakeRecord(L"second"));
+    writer.Write(MakeRecord(L"third"));
+    EXPECT_EQ(ReadBytes(path), "first\nsecond\nthird\n");
+}
+
+TEST(FileWriterTest, TheFirstRecordTruncatesUnlessAppending)
+{
+    ScratchFolder folder;
+    const std::string truncated = folder.WriteFile("t.txt", "old\n");
+    FileWriter writer;
+    writer.SetFile(folder.Wide("t.txt"), false, "");
+    EXPECT_EQ(ReadBytes(truncated), "old\n");
+    writer.Write(MakeRecord(L"new"));
+    EXPECT_EQ(ReadBytes(truncated), "new\n");
+
+    const std::string appended = folder.WriteFile("a.txt", "old\n");
+    FileWriter appender;
+    appender.SetFile(folder.Wide("a.txt"), true, L"start");
+    appender.Write(MakeRecord(L"next"));
+    EXPECT_EQ(ReadBytes(appended), "old\nstart\nnext\n");
+}
+
+TEST(FileWriterTest, LineBreaksAndEncoding)
+{
+    struct Case
+    {
+        std::wstring message;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {L"abc", "abc\n"},
+        {L"abc\n", "abc\n"},
+        {L"", "\n"},
+        {L"two\nlines", "two\nlines\n"},
+        {L"\u20ac \u4e2d", "\xE2\x82\xAC \xE4\xB8\xAD\n"},
+    };
+    ScratchFolder folder;
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        const std::string name = "case" + std::to_string(index++) + ".txt";
+        FileWriter writer;
+        writer.SetFile(folder.Wide(name), false, "");
+        writer.Write(MakeRecord(c.message));
+        EXPECT_EQ(ReadBytes(folder.Narrow(name)), c.bytes);
+    }
+}
+
+TEST(FileWriterTest, UnopenableFileLosesLinesSilentlyAndLaterLinesAppend)
+{
+    ScratchFolder folder;
+    std::filesystem::create_directory(folder.Path() / "blocked");
+    FileWriter writer;
+    writer.SetFile(folder.Wide("blocked"), false, "");
+    EXPECT_NO_THROW(writer.Write(MakeRecord(L"lost")));
+    std::filesystem::remove(folder.Path() / "blocked");
+    folder.WriteFile("blocked", "kept\n");
+    writer.Write(MakeRecord(L"appended"));
+    EXPECT_EQ(ReadBytes(folder.Narrow("blocked")), "kept\nappended\n");
+}
+
+TEST(FileWriterTest, ConcurrentWritesKeepEveryLineWhole)
+{
+    ScratchFolder folder;
+    auto writer = std::make_shared<FileWriter>();
+    writer->SetFile(folder.Wide("log.txt"), false, "");
+    constexpr int threads = 8;
+    constexpr int lines = 100;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < lines; ++i)
+                writer->Write(MakeRecord(L"thread " + std::to_wstring(t) + L" line " + std::to_wstring(i) +
+                                         L" with some padding text"));
+        });
+    for (auto& worker : workers)
+        worker.join();
+    std::istringstream content(ReadBytes(folder.Narrow("log.txt")));
+    std::set<std::string> seen;
+    std::string line;
+    while (std::getline(content, line))
+    {
+        EXPECT_NE(line.find(" with some padding text"), std::string::npos) << line;
+        seen.insert(line);
+    }
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(threads * lines));
+}
+
+TEST(StreamWriterTest, AddsALineFeedUnlessTheMessageEndsWithOne)
+{
+    std::ostringstream stream;
+    StreamWriter writer(&stream);
+    writer.Write(MakeRecord(L"one"));
+    writer.Write(MakeRecord(L"two\n"));
+    writer.Write(MakeRecord(L""));
+    writer.Write(MakeRecord(L"\u00e9"));
+    EXPECT_EQ(stream.str(), "one\ntwo\n\n\xC3\xA9\n");
+
+    ::testing::internal::CaptureStdout();
+    StreamWriter standardOutput(nullptr);
+    standardOutput.Write(MakeRecord(L"to stdout"));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "to stdout\n");
+}
+
+TEST(SystemDebugWriterTest, AlwaysAddsALineFeed)
+{
+    DebugOutputCapture output;
+    SystemDebugWriter writer;
+    writer.Write(MakeRecord(L"plain"));
+    writer.Write(MakeRecord(L"ends\n"));
+    EXPECT_EQ(output.Text(), "plain\nends\n\n");
+}
+
+struct ForwardedRecord
+{
+    FlatLogRecord flat{};
+    std::string message, file, function;
+};
+ForwardedRecord forwarded;
+
+void ReceiveRecord(const FlatLogRecord* record)
+{
+    forwarded.flat = *record;
+    forwarded.message = record->message;
+    forwarded.file = record->file;
+    forwarded.function = record->function;
+    FreeTaskMemory(record->message);
+    FreeTaskMemory(record->file);
+    FreeTaskMemory(record->function);
+}
+
+TEST(LogRecordForwarderTest, HandsAFlatCopyToTheCallback)
+{
+    LogRecordForwarder forwarder(ReceiveRecord);
+    LogRecord record = MakeRecord(L"caf\u00e9");
+    record.level = LogLevels::Warning;
+    record.ticks = 1234;
+    record.threadId = 99;
+    record.location = SourceLocation("/work/main/Dir/File.cpp", "Ns::Function", 56);
+    forwarder.Forward(record);
+    EXPECT_EQ(forwarded.flat.level, LogLevels::Warning);
+    EXPECT_EQ(forwarded.message, "caf\xC3\xA9");
+    EXPECT_EQ(forwarded.flat.ticks, 1234u);
+    EXPECT_EQ(forwarded.flat.threadId, 99u);
+    EXPECT_EQ(forwarded.file, "Dir/File.cpp");
+    EXPECT_EQ(forwarded.function, "Ns::Function");
+    EXPECT_EQ(forwarded.flat.line, 56);
+
+    record.location = SourceLocation(nullptr, nullptr, 0);
+    forwarder.Write(record);
+    EXPECT_EQ(forwarded.file, "");
+    EXPECT_EQ(forwarded.function, "");
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+#include "NativeTools/Platform/LineEnd.h"
+#include "NativeTools/Processes.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace Talvor
+{
+namespace
+{
+
+const std::string NewLine = Platform::LineEnd;
+
+class ProcessesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("talvor-processes-" + std::string(info->name()) + "-" +
+                   std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(ProcessesTest, RunCommandGivesOutputAndExitCode)
+{
+    struct Case
+    {
+        const char* command;
+        std::string output;
+        std::int32_t exitCode;
+    };
+    const Case cases[] = {
+        {"echo hello", "hello" + NewLine, 0},
+        {"cmd /c echo once", "once" + NewLine, 0}, // no second interpreter prefix
+        {"cmd/c echo tight", "tight" + NewLine, 0},
+        {"exit 3", "", 3},
+        {"echo oops 1>&2", "", 0}, // error output is discarded
+        {"kill -9 $$", "", -1},   // an abnormal end has no exit code
+        {"CMD /c true", "", 127}, // the prefix is compared exactly, so this is not one
+    };
+    for (const Case& c : cases)
+    {
+        std::int32_t exitCode = 99;
+        std::string output = "stale";
+        EXPECT_TRUE(RunCommand(c.command, &exitCode, &output, nullptr, nullptr)) << c.command;
+        EXPECT_EQ(output, c.output) << c.command;
+        EXPECT_EQ(exitCode, c.exitCode) << c.command;
+    }
+}
+
+TEST_F(ProcessesTest, LargeErrorOutputDoesNotStallAndPiecesReachTheCallback)
+{
+    struct Pieces
+    {
+        std::string joined;
+        std::size_t largest = 0;
+        int count = 0;
+    } pieces;
+    const auto collect = [](void* userData, const char* text)
+    {
+        auto& p = *static_cast<Pieces*>(userData);
+        const std::string piece(text);
+        p.joined += piece;
+        p.largest = std::max(p.largest, piece.size());
+        ++p.count;
+    };
+    std::string output;
+    std::int32_t exitCode = -5;
+    ASSERT_TRUE(RunCommand("head -c 4000000 /dev/zero 1>&2; head -c 100000 /dev/zero | tr '\\000' a", &exitCode,
+                           &output, collect, &pieces));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(output, std::string(100000, 'a'));
+    EXPECT_EQ(pieces.joined, output);
+    EXPECT_LE(pieces.largest, 4096u);
+    EXPECT_GE(pieces.count, 25);
+}
+
+TEST_F(ProcessesTest, RunCommandWithNoOutputsStillWaits)
+{
+    const auto marker = folder_ / "marker";
+    ASSERT_TRUE(RunCommand("sleep 0.2; echo done > '" + marker.string() + "'", nullptr, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(std::filesystem::exists(marker));
+}
+
+TEST_F(ProcessesTest, RunProgramPassesArgumentsLiterallyAndReportsAMissingProgram)
+{
+    std::string output;
+    std::int32_t exitCode = -5;
+    ASSERT_TRUE(RunProgram({"printf", "%s|%s", "a;b $(touch x) `y`", "\"q\" 'r'"}, &exitCode, &output, nullptr,
+                           nullptr));
+    EXPECT_EQ(output, "a;b $(touch x) `y`|\"q\" 'r'");
+    EXPECT_EQ(exitCode, 0);
+
+    exitCode = 42;
+    EXPECT_FALSE(RunProgram({(folder_ / "no-such-program").string()}, &exitCode, &output, nullptr, nullptr));
+    EXPECT_EQ(output, "No such file or directory (0x2)");
+    EXPECT_EQ(exitCode, 42);
+}
+
+TEST_F(ProcessesTest, StartCommandDoesNotWait)
+{
+    const auto marker = folder_ / "started";
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(StartCommand("sleep 0.3; echo started > '" + marker.string() + "'"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(std::filesystem::exists(marker));
+}
+
+} // namespace
+} // namespace Talvor

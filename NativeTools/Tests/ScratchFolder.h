@@ -1,0 +1,90 @@
+// Test helpers: a fresh folder per test that is removed afterwards, and environment variables set for the
+// length of a scope. Folder names carry the process id and the test's name, so parallel runs never collide.
+#pragma once
+
+#include "NativeTools/Platform/Environment.h"
+#include "NativeTools/ProcessInfo.h"
+#include "NativeTools/TextConversions.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <system_error>
+
+namespace Talvor::Testing
+{
+
+class ScratchFolder
+{
+public:
+    ScratchFolder()
+    {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = "talvor-";
+        name += test != nullptr ? std::string(test->test_suite_name()) + "-" + test->name() : "test";
+        name += "-" + std::to_string(GetCallingProcessId()) + "-" + std::to_string(counter_++);
+        for (char& c : name)
+            if (c == '/')
+                c = '_';
+        path_ = std::filesystem::temp_directory_path() / name;
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    // The folder, or a name inside it, as UTF-8 and as wide text.
+    std::string Narrow(const std::string& name = {}) const { return (name.empty() ? path_ : path_ / name).string(); }
+    std::wstring Wide(const std::string& name = {}) const { return AnsiToWide(Narrow(name)); }
+
+    // Writes a file of the given bytes inside the folder and gives its UTF-8 path.
+    std::string WriteFile(const std::string& name, const std::string& bytes) const
+    {
+        const std::string file = Narrow(name);
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file;
+    }
+
+private:
+    static inline int counter_ = 0;
+    std::filesystem::path path_;
+};
+
+// Sets (or, with nothing, removes) an environment variable and restores its former state at the end.
+class ScopedEnvironmentVariable
+{
+public:
+    ScopedEnvironmentVariable(std::string name, std::optional<std::string> value)
+        : name_(std::move(name)), previous_(Platform::ReadEnvironmentVariable(name_))
+    {
+        Set(value);
+    }
+    ~ScopedEnvironmentVariable() { Set(previous_); }
+    ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+    ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+
+private:
+    void Set(const std::optional<std::string>& value)
+    {
+        if (value)
+            Platform::WriteEnvironmentVariable(name_, *value);
+        else
+            Platform::EraseEnvironmentVariable(name_);
+    }
+
+    std::string name_;
+    std::optional<std::string> previous_;
+};
+
+} // namespace Talvor::Testing
