@@ -190,7 +190,7 @@ void AesDecryptBlockSoftware(const AesRoundKeys& roundKeys, const std::uint8_t i
 #if TALVOR_HAS_AES_INTRINSICS
 
 __attribute__((target("aes,sse2"))) void AesExpandKeyHardware(const std::uint8_t key[AesBlockBytes],
-                                                               AesRoundKeys& roundKeys)
+                                                              AesRoundKeys& roundKeys)
 {
     __m128i* out = reinterpret_cast<__m128i*>(roundKeys.bytes);
     __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key));
@@ -219,8 +219,8 @@ __attribute__((target("aes,sse2"))) void AesExpandKeyHardware(const std::uint8_t
 }
 
 __attribute__((target("aes,sse2"))) void AesEncryptBlockHardware(const AesRoundKeys& roundKeys,
-                                                                  const std::uint8_t in[AesBlockBytes],
-                                                                  std::uint8_t out[AesBlockBytes])
+                                                                 const std::uint8_t in[AesBlockBytes],
+                                                                 std::uint8_t out[AesBlockBytes])
 {
     const __m128i* keys = reinterpret_cast<const __m128i*>(roundKeys.bytes);
     __m128i state = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), _mm_load_si128(keys));

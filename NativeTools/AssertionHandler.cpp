@@ -129,9 +129,7 @@ bool AssertionFailure::operator==(const AssertionFailure& other) const noexcept
            CompareTexts(message.get(), other.message.get()) == 0;
 }
 
-AssertionHandler::AssertionHandler(Log::ILogger* logger, AssertionHook hook) noexcept : logger_(logger), hook_(hook)
-{
-}
+AssertionHandler::AssertionHandler(Log::ILogger* logger, AssertionHook hook) noexcept : logger_(logger), hook_(hook) {}
 
 Log::ILogger* AssertionHandler::ResolveLogger() const noexcept
 {

@@ -7,6 +7,8 @@
 #include "NativeTools/StringToolsBase.h"
 #include "NativeTools/TextConversions.h"
 
+#include <fmt/format.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -66,7 +68,7 @@ bool ReplaceFileWithLines(const std::wstring& path, const std::vector<std::strin
     static std::atomic<unsigned> writeCounter{0};
     const std::filesystem::path target = ResolveTarget(Platform::ToFileSystemPath(path));
     std::filesystem::path temporary = target;
-    temporary += "." + std::to_string(GetCallingProcessId()) + "-" + std::to_string(++writeCounter) + ".tmp";
+    temporary += fmt::format(".{}-{}.tmp", GetCallingProcessId(), ++writeCounter);
     const std::wstring temporaryWide = Platform::FromFileSystemPath(temporary);
 
     // A file that may not be written stays as it is, although a rename could replace it.
@@ -100,9 +102,7 @@ bool ReplaceFileWithLines(const std::wstring& path, const std::vector<std::strin
 }
 } // namespace
 
-ConfigFile::ConfigFile(std::wstring_view path) : path_(path)
-{
-}
+ConfigFile::ConfigFile(std::wstring_view path) : path_(path) {}
 
 bool ConfigFile::Exists() const
 {

@@ -25,8 +25,7 @@ constexpr const char* BuildChangeset = TALVOR_BUILD_CHANGESET;
 
 std::int64_t SteadyNow()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -245,12 +244,11 @@ std::string Profiler::GetResultsReport(bool withHeader) const
     const std::int64_t enabled = GetEnabledTime();
     if (enabled > 0)
         for (const LocationStats& stats : CollectLocationStats())
-            report += fmt::format("{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\n", stats.shortName, stats.fullName,
-                                  stats.calls, Ms(stats.inclusive), Percent(stats.inclusive, enabled),
-                                  Ms(stats.exclusive), Percent(stats.exclusive, enabled),
-                                  stats.calls ? Ms(stats.fastest) : Ms(0),
-                                  stats.calls ? fmt::format("{:.2f}", stats.exclusive / 1000.0 / stats.calls) : Ms(0),
-                                  Ms(stats.slowest));
+            report += fmt::format(
+                "{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\n", stats.shortName, stats.fullName, stats.calls,
+                Ms(stats.inclusive), Percent(stats.inclusive, enabled), Ms(stats.exclusive),
+                Percent(stats.exclusive, enabled), stats.calls ? Ms(stats.fastest) : Ms(0),
+                stats.calls ? fmt::format("{:.2f}", stats.exclusive / 1000.0 / stats.calls) : Ms(0), Ms(stats.slowest));
     const std::int64_t profiled = stack_[0].duration;
     report += fmt::format("Revision\t{}\tProfiled time\t{}\t{}\nChangeset\t{}\tEnabled time\t{}", BuildRevision,
                           Ms(profiled), Percent(profiled, enabled), BuildChangeset, Ms(enabled));
@@ -332,8 +330,7 @@ bool Profiler::WriteReports(const std::string& basePath, const std::string& dotP
 
 bool Profiler::WriteReportsWithTimestamp(const std::string& baseName, const std::string& dotProgram) const
 {
-    return WriteReports(baseName + "_" + WideToNarrowLatin1(DateTime::Now().Format(L"%Y-%m-%d_%H-%M-%S")),
-                        dotProgram);
+    return WriteReports(baseName + "_" + WideToNarrowLatin1(DateTime::Now().Format(L"%Y-%m-%d_%H-%M-%S")), dotProgram);
 }
 
 void Profiler::TraceEnter(std::string_view name)

@@ -7,8 +7,8 @@
 #include "NativeTools/Aes128.h"
 
 #include <array>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 namespace Talvor
@@ -63,6 +63,9 @@ struct DispatchingAes
 // The AES-instruction flag, set once when the library is loaded.
 bool UsesAesInstructions();
 
+template <class Aes>
+class RandomEngineT;
+
 // Encrypts one counter block per request: bytes 0-7 the block number, 8-15 the stream, both little-endian.
 template <class Aes>
 class CounterBlockGeneratorT
@@ -85,11 +88,7 @@ public:
     }
 
     // The next encrypted block; the block number advances modulo 2^64 without touching the stream.
-    void NextBlock(std::uint8_t out[AesBlockBytes])
-        requires(!std::is_same_v<Aes, DispatchingAes>)
-    {
-        EncryptNext(out);
-    }
+    void NextBlock(std::uint8_t out[AesBlockBytes]) requires(!std::is_same_v<Aes, DispatchingAes>) { EncryptNext(out); }
 
     // Word 0 of the next encrypted block; the other three words are dropped.
     std::uint32_t NextUInt32()
@@ -101,12 +100,18 @@ public:
 
     const AesRoundKeys& GetRoundKeys() const { return roundKeys_; }
 
+private:
+    template <class>
+    friend class RandomEngineT;
+
+    // Word w of a block is bytes 4w to 4w + 3, little-endian.
     static std::uint32_t ReadWord(const std::uint8_t* bytes)
     {
         return std::uint32_t(bytes[0]) | (std::uint32_t(bytes[1]) << 8) | (std::uint32_t(bytes[2]) << 16) |
                (std::uint32_t(bytes[3]) << 24);
     }
 
+    // Encrypts the counter into out and advances the block number.
     void EncryptNext(std::uint8_t out[AesBlockBytes])
     {
         std::uint8_t counter[AesBlockBytes];
@@ -119,7 +124,6 @@ public:
         ++block_;
     }
 
-private:
     AesRoundKeys roundKeys_;
     std::uint64_t block_;
     std::uint64_t stream_;
@@ -144,7 +148,6 @@ public:
         generator_.SetStream(stream);
         index_ = 4;
     }
-    void SetStream(std::uint32_t stream) { SetStream(static_cast<std::uint64_t>(stream)); }
 
     std::uint32_t NextUInt32()
     {
@@ -157,8 +160,7 @@ public:
     static constexpr std::uint32_t max() { return 0xffffffffu; }
 
     // The next whole encrypted block; the word buffer is left as it is.
-    void NextBlock(std::uint8_t out[AesBlockBytes])
-        requires(!std::is_same_v<Aes, DispatchingAes>)
+    void NextBlock(std::uint8_t out[AesBlockBytes]) requires(!std::is_same_v<Aes, DispatchingAes>)
     {
         generator_.EncryptNext(out);
     }
@@ -177,10 +179,7 @@ public:
     // [0, 1]: outputs from 4294967168 up round to 2^32 in single precision and give 1.
     static constexpr float ToFloat(std::uint32_t output) { return static_cast<float>(output) * 0x1p-32f; }
     // [-1, 1].
-    static constexpr float ToSignedFloat(std::uint32_t output)
-    {
-        return static_cast<float>(output) * 0x1p-31f - 1.0f;
-    }
+    static constexpr float ToSignedFloat(std::uint32_t output) { return static_cast<float>(output) * 0x1p-31f - 1.0f; }
     static constexpr double ToDouble(std::uint32_t output)
     {
         return static_cast<double>(static_cast<float>(output)) / 4294967295.0;

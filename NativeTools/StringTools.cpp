@@ -431,7 +431,7 @@ int FormatBounded(char* buffer, std::size_t capacity, const char* format, va_lis
     std::vsnprintf(full.data(), full.size(), format, copy);
     va_end(copy);
     std::memcpy(buffer, full.data(), capacity);
-    return -1;
+    return static_cast<std::size_t>(length) == capacity ? length : -1;
 }
 
 int FormatBoundedWide(wchar_t* buffer, std::size_t capacity, const wchar_t* format, va_list arguments)
@@ -454,7 +454,7 @@ int FormatBoundedWide(wchar_t* buffer, std::size_t capacity, const wchar_t* form
             if (target == buffer)
                 return length;
             std::memcpy(buffer, target, capacity * sizeof(wchar_t));
-            return -1;
+            return static_cast<std::size_t>(length) == capacity ? length : -1;
         }
         if (errno == EILSEQ || targetCapacity >= maxLength)
         {

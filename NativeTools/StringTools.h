@@ -65,8 +65,8 @@ using TextFormatter = int (*)(char* buffer, std::size_t capacity, const char* fo
 using TextFormatterWide = int (*)(wchar_t* buffer, std::size_t capacity, const wchar_t* format, va_list arguments);
 
 // Formatters with _vsnprintf's behaviour over the C library's printf family: when the text does not fit,
-// exactly capacity characters are written and no terminator. Give the text's length, or -1 when it did
-// not fit (or on a format error).
+// exactly capacity characters are written and no terminator. Give the text's length, or -1 when it is
+// longer than capacity (or on a format error).
 int FormatBounded(char* buffer, std::size_t capacity, const char* format, va_list arguments);
 int FormatBoundedWide(wchar_t* buffer, std::size_t capacity, const wchar_t* format, va_list arguments);
 

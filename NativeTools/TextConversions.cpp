@@ -71,12 +71,14 @@ std::size_t ChunkEnd(std::string_view text, std::size_t start, std::size_t maxCh
     if (limit >= text.size())
         return text.size();
     std::size_t end = limit;
-    while (end > start && end + 3 > limit && IsContinuationByte(text[end]))
+    for (int back = 0; back < 3 && end > start && IsContinuationByte(text[end]); ++back)
         --end;
     if (end > start && !IsContinuationByte(text[end]))
         return end;
+    if (end > start)
+        return limit; // a run of stray continuation bytes: any cut gives the same replacements
     end = limit;
-    while (end < text.size() && IsContinuationByte(text[end]))
+    while (end < text.size() && end < start + 4 && IsContinuationByte(text[end]))
         ++end;
     return end;
 }

@@ -1,6 +1,7 @@
 #include "NativeTools/Log/ILogger.h"
 
 #include "NativeTools/Log/LogRecord.h"
+#include "NativeTools/Platform/CalendarTime.h"
 #include "NativeTools/ProcessInfo.h"
 #include "NativeTools/TextConversions.h"
 #include "NativeTools/Timing.h"
@@ -12,6 +13,21 @@ namespace Talvor::Log
 
 namespace
 {
+// The local time of DateTime::Now, converted once per second and thread: the conversion costs far
+// more than the rest of a record's stamp, and within one second it gives the same fields.
+DateTime LocalTimeNow()
+{
+    thread_local std::int64_t convertedSecond = -1;
+    thread_local DateTime converted;
+    const std::int64_t now = Platform::CurrentSecondsSinceEpoch();
+    if (now != convertedSecond)
+    {
+        converted = DateTime(now, 0);
+        convertedSecond = now;
+    }
+    return converted;
+}
+
 std::uint32_t TicksSince(std::int32_t startTicks)
 {
     return static_cast<std::uint32_t>(GetTickMilliseconds()) - static_cast<std::uint32_t>(startTicks);
@@ -25,7 +41,7 @@ void Stamp(LogRecord& record, LogLevel level, std::int32_t startTicks, const Sou
     record.threadId = GetCallingThreadId();
     record.memoryKb = static_cast<std::uint32_t>(GetProcessMemoryKb());
     record.location = location;
-    record.dateTime = DateTime::Now();
+    record.dateTime = LocalTimeNow();
     record.thisValue = thisValue;
 }
 } // namespace

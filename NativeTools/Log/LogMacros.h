@@ -33,8 +33,8 @@ void FormatAndLog(ILogger& logger, LogLevel level, const SourceLocation& locatio
 }
 
 template <typename... Args>
-void FormatAndLog(ILogger& logger, LogLevel level, const SourceLocation& location,
-                  fmt::wformat_string<Args...> format, Args&&... args) noexcept
+void FormatAndLog(ILogger& logger, LogLevel level, const SourceLocation& location, fmt::wformat_string<Args...> format,
+                  Args&&... args) noexcept
 {
     try
     {

@@ -15,13 +15,13 @@ namespace Talvor::Log
 struct LogRecord
 {
     LogLevel level = 0;
-    std::wstring message;          // UTF-16
-    std::uint32_t ticks = 0;       // ms from the start of the logger that built the record
-    std::uint32_t threadId = 0;    // the calling thread
-    std::uint32_t memoryKb = 0;    // process memory in KB, low 32 bits
+    std::wstring message;       // UTF-16
+    std::uint32_t ticks = 0;    // ms from the start of the logger that built the record
+    std::uint32_t threadId = 0; // the calling thread
+    std::uint32_t memoryKb = 0; // process memory in KB, low 32 bits
     SourceLocation location{nullptr, nullptr, 0};
-    DateTime dateTime;             // local time at which the record was built
-    std::uintptr_t thisValue = 0;  // the object logged for; 1 means none
+    DateTime dateTime;            // local time at which the record was built
+    std::uintptr_t thisValue = 0; // the object logged for; 1 means none
 
     // Level 0, everything empty or zero.
     LogRecord() = default;

@@ -11,9 +11,7 @@
 namespace Talvor::Log
 {
 
-Logger::Logger(LogLevel level) : ILogger(level)
-{
-}
+Logger::Logger(LogLevel level) : ILogger(level) {}
 
 Logger::Logger(const Logger& other) = default;
 Logger& Logger::operator=(const Logger& other) = default;

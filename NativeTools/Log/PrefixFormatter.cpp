@@ -6,9 +6,7 @@
 namespace Talvor::Log
 {
 
-PrefixFormatter::PrefixFormatter(const char* prefix) : prefix_(AnsiToWide(prefix != nullptr ? prefix : ""))
-{
-}
+PrefixFormatter::PrefixFormatter(const char* prefix) : prefix_(AnsiToWide(prefix != nullptr ? prefix : "")) {}
 
 void PrefixFormatter::Modify(LogRecord& record)
 {

@@ -15,7 +15,7 @@ struct SourceLocation
     const char* displayFile = nullptr; // the file as shown in log lines
     const char* function = nullptr;    // qualified function name without parameters
     std::int32_t line = 0;
-    bool isAssertion = false; // true only in the copy that a failed assertion keeps
+    bool isAssertion = false;       // true only in the copy that a failed assertion keeps
     const char* fullFile = nullptr; // the file exactly as the call site gave it
 
     // The display file skips the build root: the first 11 characters of an absolute path longer than 11.

@@ -8,9 +8,7 @@
 namespace Talvor::Log
 {
 
-StreamWriter::StreamWriter(std::ostream* stream) : stream_(stream != nullptr ? stream : &std::cout)
-{
-}
+StreamWriter::StreamWriter(std::ostream* stream) : stream_(stream != nullptr ? stream : &std::cout) {}
 
 void StreamWriter::DoWrite(const LogRecord& record)
 {

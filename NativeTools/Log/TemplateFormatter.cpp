@@ -86,57 +86,133 @@ bool NamesField(std::wstring_view text, std::wstring_view name)
 unsigned FieldsNamedBy(std::wstring_view expanded)
 {
     unsigned fields = 0;
-    const std::pair<const wchar_t*, unsigned> names[] = {
-        {L"process", ProcessField},   {L"file", FileField}, {L"fileline", FileLineField},
-        {L"function", FunctionField}, {L"this", ThisField}, {L"context", ContextField},
-        {L"datetime", DateTimeField}, {L"thread", ThreadField}};
+    const std::pair<const wchar_t*, unsigned> names[] = {{L"process", ProcessField},   {L"file", FileField},
+                                                         {L"fileline", FileLineField}, {L"function", FunctionField},
+                                                         {L"this", ThisField},         {L"context", ContextField},
+                                                         {L"datetime", DateTimeField}, {L"thread", ThreadField}};
     for (const auto& [name, field] : names)
         if (NamesField(expanded, name))
             fields |= field;
     return fields;
 }
 
-// Appends narrow text in the ANSI code page; ASCII, the usual case, without a conversion buffer.
-void AppendAnsi(std::wstring& out, std::string_view text)
+using SmallBuffer = fmt::basic_memory_buffer<wchar_t, 128>;
+using LineBuffer = fmt::basic_memory_buffer<wchar_t, 512>;
+
+// Appends narrow text in the ANSI code page; ASCII, the usual case, without a conversion.
+void AppendAnsi(SmallBuffer& out, std::string_view text)
 {
     for (const char c : text)
     {
         if (static_cast<unsigned char>(c) >= 0x80)
         {
-            out += AnsiToWide(text);
+            const std::wstring wide = AnsiToWide(text);
+            out.append(wide.data(), wide.data() + wide.size());
             return;
         }
     }
-    out.append(text.begin(), text.end());
+    for (const char c : text)
+        out.push_back(static_cast<wchar_t>(c));
 }
+
+std::wstring_view View(const SmallBuffer& buffer)
+{
+    return {buffer.data(), buffer.size()};
+}
+
+// The last two components of a qualified name, as a view into it.
+std::string_view ShortenedFunctionName(std::string_view name)
+{
+    name = name.substr(0, name.find('('));
+    const std::size_t last = name.rfind(':');
+    if (last == std::string_view::npos || last <= 1)
+        return name;
+    const std::size_t previous = name.rfind(':', last - 2);
+    if (previous == std::string_view::npos)
+        return name;
+    return name.substr(previous + 1);
+}
+
+// The named fields in argument order: the field at position i is argument i + 1 (argument 0 is the
+// level width 7).
+constexpr std::wstring_view FieldNames[] = {L"level",   L"ticks",   L"thread",   L"process",  L"memory",
+                                            L"file",    L"line",    L"fileline", L"function", L"this",
+                                            L"context", L"message", L"datetime"};
 
 struct FieldValues
 {
-    const wchar_t* level = L"";
+    std::wstring_view level;
     unsigned ticks = 0;
-    std::wstring thread;
+    std::wstring_view thread;
     unsigned process = 0;
     unsigned memory = 0;
-    std::wstring file;
+    std::wstring_view file;
     int line = 0;
-    std::wstring fileLine;
-    std::wstring function;
-    std::wstring thisText;
+    std::wstring_view fileLine;
+    std::wstring_view function;
+    std::wstring_view thisText;
     std::wstring_view context;
     std::wstring_view message;
-    std::wstring dateTime;
+    std::wstring_view dateTime;
 };
 
-void FormatLine(fmt::wmemory_buffer& out, std::wstring_view format, const FieldValues& v)
+// Looks every field up by name, as a line template defines them.
+void FormatNamed(LineBuffer& out, std::wstring_view format, const FieldValues& v)
 {
-    fmt::vformat_to(std::back_inserter(out), format,
-                    fmt::make_wformat_args(7u, fmt::arg(L"level", v.level), fmt::arg(L"ticks", v.ticks),
-                                           fmt::arg(L"thread", v.thread), fmt::arg(L"process", v.process),
-                                           fmt::arg(L"memory", v.memory), fmt::arg(L"file", v.file),
-                                           fmt::arg(L"line", v.line), fmt::arg(L"fileline", v.fileLine),
-                                           fmt::arg(L"function", v.function), fmt::arg(L"this", v.thisText),
-                                           fmt::arg(L"context", v.context), fmt::arg(L"message", v.message),
-                                           fmt::arg(L"datetime", v.dateTime)));
+    fmt::detail::vformat_to<wchar_t>(
+        out, format,
+        fmt::make_wformat_args(7u, fmt::arg(L"level", v.level), fmt::arg(L"ticks", v.ticks),
+                               fmt::arg(L"thread", v.thread), fmt::arg(L"process", v.process),
+                               fmt::arg(L"memory", v.memory), fmt::arg(L"file", v.file), fmt::arg(L"line", v.line),
+                               fmt::arg(L"fileline", v.fileLine), fmt::arg(L"function", v.function),
+                               fmt::arg(L"this", v.thisText), fmt::arg(L"context", v.context),
+                               fmt::arg(L"message", v.message), fmt::arg(L"datetime", v.dateTime)));
+}
+
+// The same for a template whose field names were turned into argument numbers, without lookups.
+void FormatPositional(LineBuffer& out, std::wstring_view format, const FieldValues& v)
+{
+    fmt::detail::vformat_to<wchar_t>(out, format,
+                                     fmt::make_wformat_args(7u, v.level, v.ticks, v.thread, v.process, v.memory, v.file,
+                                                            v.line, v.fileLine, v.function, v.thisText, v.context,
+                                                            v.message, v.dateTime));
+}
+
+bool IsNameCharacter(wchar_t c)
+{
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_';
+}
+
+// "{message}" becomes "{12}" and so on; escaped braces and everything else stay as they are.
+std::wstring ToPositional(std::wstring_view text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        out += text[i];
+        if (text[i] != L'{')
+            continue;
+        if (i + 1 < text.size() && text[i + 1] == L'{')
+        {
+            out += text[++i];
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < text.size() && IsNameCharacter(text[end]))
+            ++end;
+        const std::wstring_view name = text.substr(i + 1, end - i - 1);
+        for (std::size_t field = 0; field < std::size(FieldNames); ++field)
+        {
+            if (name == FieldNames[field])
+            {
+                out += std::to_wstring(field + 1);
+                i = end - 1;
+                break;
+            }
+        }
+    }
+    return out;
 }
 
 std::wstring FormatThis(std::uintptr_t value)
@@ -145,15 +221,17 @@ std::wstring FormatThis(std::uintptr_t value)
 }
 } // namespace
 
-// A template cut at its macros, so that a line is assembled without searching the template again.
-// When cutting would read differently from replacing the macros in order (a macro that only forms
-// once another is removed), the template is expanded by replacement instead.
+// A template cut at its macros, so that a line is assembled without searching the template again,
+// with its field names turned into argument numbers. When cutting would read differently from
+// replacing the macros in order (a macro that only forms once another is removed), the template is
+// expanded by replacement instead; when the numbered form would format differently, names are kept.
 struct Detail::CompiledLineTemplate
 {
     struct Segment
     {
-        std::wstring text;
-        int macro = -1; // -1 for literal text
+        std::wstring text;       // literal text, as written
+        std::wstring positional; // the same with argument numbers
+        int macro = -1;          // -1 for literal text
     };
 
     std::wstring source;
@@ -161,30 +239,56 @@ struct Detail::CompiledLineTemplate
     unsigned macros = 0; // macros present
     unsigned fields = 0; // fields named, with any set of macros
     bool replaceInOrder = false;
+    bool positional = true;
 
-    void Expand(std::wstring& out, unsigned present) const
+    template <typename Buffer>
+    void Expand(Buffer& out, unsigned present, bool numbered) const
+    {
+        static const std::array<std::wstring, MacroCount> numberedExpansions = []
+        {
+            std::array<std::wstring, MacroCount> expansions;
+            for (std::size_t i = 0; i < MacroCount; ++i)
+                expansions[i] = ToPositional(MacroExpansions[i]);
+            return expansions;
+        }();
+        for (const Segment& segment : segments)
+        {
+            std::wstring_view text;
+            if (segment.macro < 0)
+                text = numbered ? segment.positional : segment.text;
+            else if ((present & (1u << segment.macro)) != 0)
+                text = numbered ? std::wstring_view(numberedExpansions[segment.macro])
+                                : std::wstring_view(MacroExpansions[segment.macro]);
+            out.append(text.data(), text.data() + text.size());
+        }
+    }
+
+    void Format(LineBuffer& out, unsigned present, const FieldValues& values) const
     {
         if (replaceInOrder)
         {
-            out = ExpandMacrosInOrder(source, present);
+            FormatNamed(out, ExpandMacrosInOrder(source, present), values);
             return;
         }
-        out.clear();
-        for (const Segment& segment : segments)
-        {
-            if (segment.macro < 0)
-                out += segment.text;
-            else if ((present & (1u << segment.macro)) != 0)
-                out += MacroExpansions[segment.macro];
-        }
+        SmallBuffer format;
+        Expand(format, present, positional);
+        const std::wstring_view view(format.data(), format.size());
+        if (positional)
+            FormatPositional(out, view, values);
+        else
+            FormatNamed(out, view, values);
     }
 };
 
 namespace
 {
-void Cut(std::wstring_view text, std::vector<Detail::CompiledLineTemplate::Segment>& segments,
-         unsigned& macros)
+void Cut(std::wstring_view text, std::vector<Detail::CompiledLineTemplate::Segment>& segments, unsigned& macros)
 {
+    const auto addLiteral = [&segments](std::wstring_view literal)
+    {
+        if (!literal.empty())
+            segments.push_back({std::wstring(literal), ToPositional(literal), -1});
+    };
     std::size_t literalStart = 0;
     for (std::size_t i = 0; i < text.size();)
     {
@@ -200,48 +304,69 @@ void Cut(std::wstring_view text, std::vector<Detail::CompiledLineTemplate::Segme
             ++i;
             continue;
         }
-        if (i > literalStart)
-            segments.push_back({std::wstring(text.substr(literalStart, i - literalStart)), -1});
-        segments.push_back({std::wstring(), found});
+        addLiteral(text.substr(literalStart, i - literalStart));
+        segments.push_back({std::wstring(), std::wstring(), found});
         macros |= 1u << found;
         i += std::wcslen(MacroNames[found]);
         literalStart = i;
     }
-    if (literalStart < text.size())
-        segments.push_back({std::wstring(text.substr(literalStart)), -1});
+    addLiteral(text.substr(literalStart));
 }
-} // namespace
 
-namespace
-{
 std::shared_ptr<const Detail::CompiledLineTemplate> Compile(std::wstring_view lineTemplate)
 {
     auto compiled = std::make_shared<Detail::CompiledLineTemplate>();
     compiled->source.assign(lineTemplate);
     Cut(lineTemplate, compiled->segments, compiled->macros);
 
+    // Distinct values, so that a numbered form that picks the wrong field shows.
     FieldValues sample;
     sample.level = L"Info";
+    sample.ticks = 11;
     sample.thread = L"main";
+    sample.process = 22;
+    sample.memory = 33;
+    sample.file = L"file";
+    sample.line = 44;
+    sample.fileLine = L"file(44)";
+    sample.function = L"A::B";
+    sample.thisText = L"[0x1]";
+    sample.context = L"context";
     sample.message = L"message";
-    fmt::wmemory_buffer out;
-    std::wstring expanded;
+    sample.dateTime = L"2024-01-02 03:04:05";
     for (unsigned present = 0; present <= AllMacros; ++present)
     {
         const std::wstring inOrder = ExpandMacrosInOrder(lineTemplate, present);
-        compiled->Expand(expanded, present);
-        if (expanded != inOrder)
+        SmallBuffer cut;
+        compiled->Expand(cut, present, false);
+        if (View(cut) != inOrder)
             compiled->replaceInOrder = true;
         compiled->fields |= FieldsNamedBy(inOrder);
+        LineBuffer named;
         try
         {
-            out.clear();
-            FormatLine(out, inOrder, sample);
+            FormatNamed(named, inOrder, sample);
         }
         catch (const fmt::format_error& error)
         {
             throw std::invalid_argument(std::string("invalid log line template: ") + error.what());
         }
+        if (compiled->replaceInOrder || !compiled->positional)
+            continue;
+        SmallBuffer numberedFormat;
+        compiled->Expand(numberedFormat, present, true);
+        LineBuffer numbered;
+        try
+        {
+            FormatPositional(numbered, View(numberedFormat), sample);
+        }
+        catch (const fmt::format_error&)
+        {
+            compiled->positional = false;
+            continue;
+        }
+        if (std::wstring_view(numbered.data(), numbered.size()) != std::wstring_view(named.data(), named.size()))
+            compiled->positional = false;
     }
     return compiled;
 }
@@ -289,7 +414,8 @@ void TemplateFormatter::Modify(LogRecord& record)
 {
     if (record.message.empty() || record.message == L"\n")
         return;
-    if (record.threadId != GetMainThreadId() && !otherThreadSeen_.load(std::memory_order_relaxed))
+    const std::uint32_t mainThreadId = GetMainThreadId();
+    if (record.threadId != mainThreadId && !otherThreadSeen_.load(std::memory_order_relaxed))
         otherThreadSeen_.store(true, std::memory_order_relaxed);
 
     if (record.level < 0 || record.level >= static_cast<LogLevel>(templates_.size()))
@@ -312,28 +438,46 @@ void TemplateFormatter::Modify(LogRecord& record)
     v.memory = record.memoryKb;
     v.line = location.line;
     v.message = record.message;
+
+    SmallBuffer thread;
     if ((fields & ThreadField) != 0)
-        v.thread = record.threadId == GetMainThreadId() ? std::wstring(L"main") : std::to_wstring(record.threadId);
+    {
+        if (record.threadId == mainThreadId)
+            v.thread = L"main";
+        else
+            v.thread = (fmt::format_to(std::back_inserter(thread), L"{}", record.threadId), View(thread));
+    }
     if ((fields & ProcessField) != 0)
         v.process = GetCallingProcessId();
+    SmallBuffer file;
+    SmallBuffer fileLine;
     if (location.displayFile != nullptr && (fields & (FileField | FileLineField)) != 0)
     {
-        AppendAnsi(v.file, location.displayFile);
+        AppendAnsi(file, location.displayFile);
+        v.file = View(file);
         if ((fields & FileLineField) != 0)
-            v.fileLine = fmt::format(L"{}({})", v.file, location.line);
+            v.fileLine =
+                (fmt::format_to(std::back_inserter(fileLine), L"{}({})", v.file, location.line), View(fileLine));
     }
-    if ((fields & FunctionField) != 0 || (compiled.macros & (1u << FunctionMacro)) != 0)
-        AppendAnsi(v.function, ShortenFunctionName(location.function));
+    SmallBuffer function;
+    if (location.function != nullptr &&
+        ((fields & FunctionField) != 0 || (compiled.macros & (1u << FunctionMacro)) != 0))
+    {
+        AppendAnsi(function, ShortenedFunctionName(location.function));
+        v.function = View(function);
+    }
+    std::wstring thisText;
     if (record.thisValue != 1 && (fields & ThisField) != 0)
-        v.thisText = FormatThis(record.thisValue);
+        v.thisText = thisText = FormatThis(record.thisValue);
     if ((fields & ContextField) != 0 || (compiled.macros & (1u << ContextMacro)) != 0)
     {
         const LogContextStack& stack = GetThreadContextStack();
         if (!stack.empty())
             v.context = stack.back();
     }
+    std::wstring dateTime;
     if ((fields & DateTimeField) != 0)
-        v.dateTime = record.dateTime.Format(L"%Y-%m-%d %H:%M:%S");
+        v.dateTime = dateTime = record.dateTime.Format(L"%Y-%m-%d %H:%M:%S");
 
     unsigned present = 0;
     if (location.displayFile != nullptr)
@@ -349,13 +493,9 @@ void TemplateFormatter::Modify(LogRecord& record)
     if (!v.context.empty())
         present |= 1u << ContextMacro;
 
-    std::wstring format;
-    format.reserve(compiled.source.size() + 64);
-    compiled.Expand(format, present & compiled.macros);
-
-    fmt::wmemory_buffer out;
-    FormatLine(out, format, v);
-    record.message.assign(out.data(), out.size());
+    LineBuffer line;
+    compiled.Format(line, present & compiled.macros, v);
+    record.message.assign(line.data(), line.size());
 }
 
 std::shared_ptr<TemplateFormatter> MakeTemplateFormatter(std::wstring_view prefix)
@@ -371,17 +511,7 @@ std::string ShortenFunctionName(const char* name)
 {
     if (name == nullptr)
         return {};
-    std::string text(name);
-    const std::size_t paren = text.find('(');
-    if (paren != std::string::npos)
-        text.resize(paren);
-    const std::size_t last = text.rfind(':');
-    if (last == std::string::npos || last <= 1)
-        return text;
-    const std::size_t previous = text.rfind(':', last - 2);
-    if (previous == std::string::npos)
-        return text;
-    return text.substr(previous + 1);
+    return std::string(ShortenedFunctionName(name));
 }
 
 } // namespace Talvor::Log

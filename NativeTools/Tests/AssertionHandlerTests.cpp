@@ -94,11 +94,11 @@ TEST_F(AssertionHandlerTest, ReportTextsOfExpressionAndMessage)
 TEST_F(AssertionHandlerTest, SitesDifferByFilePointerLineExpressionAndMessage)
 {
     Fail(5, "x", "one");
-    Fail(5, "x", "two");                         // another message
-    Fail(5, "x", "one", SameTextOtherAddress);   // equal file text at another address
-    Fail(6, "x", "one");                         // another line
-    Fail(5, "y", "one");                         // another expression
-    Fail(5, "x", "one");                         // the first site again
+    Fail(5, "x", "two");                       // another message
+    Fail(5, "x", "one", SameTextOtherAddress); // equal file text at another address
+    Fail(6, "x", "one");                       // another line
+    Fail(5, "y", "one");                       // another expression
+    Fail(5, "x", "one");                       // the first site again
     ASSERT_EQ(hookCalls.size(), 6u);
     for (std::size_t i = 0; i < 5; ++i)
         EXPECT_EQ(hookCalls[i].count, 1) << i;
@@ -210,7 +210,8 @@ TEST(AssertionHandlerLoggerTest, NullLoggerFollowsTheGlobalLoggerAtEachReport)
     {
         DebugOutputCapture output;
         ReportAssertionFailure(&handler, SourceLocation(File, "f", 12), "early", nullptr);
-        EXPECT_EQ(output.Text().rfind("Geometry/Native/Box.cpp(12): error: Assert failed: early\nStack trace:\n", 0), 0u)
+        EXPECT_EQ(output.Text().rfind("Geometry/Native/Box.cpp(12): error: Assert failed: early\nStack trace:\n", 0),
+                  0u)
             << output.Text();
     }
     RecordingLogger installed;

@@ -104,8 +104,8 @@ TEST(ConfigFileTest, SetValueReplacesTheFirstSettingAndKeepsEveryOtherLine)
     EXPECT_EQ(ReadBytes(path), "; comment\n\nUSER_KEY=new\nCONTEXT_KEY=c\nUSER_KEY=dup\nlast\nADDED=1\n");
     // The file keeps its permissions, and nothing is left beside it.
     EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms::owner_read |
-                                                                std::filesystem::perms::owner_write |
-                                                                std::filesystem::perms::group_read);
+                                                               std::filesystem::perms::owner_write |
+                                                               std::filesystem::perms::group_read);
     EXPECT_EQ(CountEntries(folder.Path()), 1u);
 
     EXPECT_TRUE(config.RemoveValue("USER_KEY"));
@@ -175,7 +175,8 @@ TEST(ConfigFileTest, WideValuesTravelAsUtf8AndNumbersParse)
 TEST(ConfigFileTest, PathsOutsideTheAnsiCodePageWork)
 {
     ScratchFolder folder;
-    std::filesystem::create_directory(folder.Path() / "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 \xE8\xA8\xAD\xE5\xAE\x9A");
+    std::filesystem::create_directory(folder.Path() /
+                                      "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 \xE8\xA8\xAD\xE5\xAE\x9A");
     const std::wstring path = folder.Wide() + L"/\u041f\u0430\u043f\u043a\u0430 \u8a2d\u5b9a/Wrenlo.ini";
     ConfigFile config(path);
     EXPECT_TRUE(config.SetValue("USER_KEY", "abc"));

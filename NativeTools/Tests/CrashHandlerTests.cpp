@@ -19,11 +19,11 @@ namespace Talvor
 namespace
 {
 
-using Testing::CapturedLine;
-using Testing::CapturedLog;
 using Log::LogLevels::Error;
 using Log::LogLevels::Info;
 using Log::LogLevels::Warning;
+using Testing::CapturedLine;
+using Testing::CapturedLog;
 
 struct PreviousFilter
 {
@@ -63,7 +63,8 @@ protected:
 TEST_F(CrashHandlerTest, InstallKeepsTheLoadPathAndChangesNothingUntilUninstalled)
 {
     const std::wstring loadPath = GetCrashDumpPath();
-    EXPECT_TRUE(std::regex_search(Utf16ToUtf8(loadPath), std::regex("/Crash_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.dmp$")))
+    EXPECT_TRUE(
+        std::regex_search(Utf16ToUtf8(loadPath), std::regex("/Crash_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.dmp$")))
         << Utf16ToUtf8(loadPath);
 
     Platform::SetCrashFilter(&PreviousFilter::Filter);
@@ -135,9 +136,11 @@ TEST_F(CrashHandlerTest, WriteMiniDumpKindsAndFailures)
     EXPECT_FALSE(FileExists(PathIn("none.dmp")));
     EXPECT_TRUE(log.GetLines().empty());
 
-    const std::pair<std::int32_t, const char*> kinds[] = {
-        {NormalDump, "NormalDump"}, {DataSegmentsDump, "DataSegmentsDump"}, {FullMemoryDump, "FullMemoryDump"},
-        {7, "DataSegmentsDump"},    {-1, "DataSegmentsDump"}};
+    const std::pair<std::int32_t, const char*> kinds[] = {{NormalDump, "NormalDump"},
+                                                          {DataSegmentsDump, "DataSegmentsDump"},
+                                                          {FullMemoryDump, "FullMemoryDump"},
+                                                          {7, "DataSegmentsDump"},
+                                                          {-1, "DataSegmentsDump"}};
     for (const auto& [type, name] : kinds)
     {
         ASSERT_TRUE(WriteMiniDump(nullptr, type, PathIn("kind.dmp")));
@@ -148,9 +151,8 @@ TEST_F(CrashHandlerTest, WriteMiniDumpKindsAndFailures)
 
     const std::wstring missing = PathIn("missing-folder/x.dmp");
     EXPECT_FALSE(WriteMiniDump(nullptr, NormalDump, missing));
-    EXPECT_EQ(log.GetLines().back(),
-              (CapturedLine{Warning, "Could not create dump file " + Utf16ToUtf8(missing) +
-                                         ", error: No such file or directory (0x2)"}));
+    EXPECT_EQ(log.GetLines().back(), (CapturedLine{Warning, "Could not create dump file " + Utf16ToUtf8(missing) +
+                                                                ", error: No such file or directory (0x2)"}));
 }
 
 TEST_F(CrashHandlerTest, ARealFaultWritesTheDumpBeforeTheProcessEnds)

@@ -69,7 +69,8 @@ TEST(Debugger, OutputGoesUnchangedToTheDebuggerChannel)
 
 TEST(Debugger, BreakpointsWithoutADebuggerLetTheProcessGoOn)
 {
-    ASSERT_FALSE(Platform::IsDebuggerAttached());
+    if (Platform::IsDebuggerAttached())
+        GTEST_SKIP() << "a debugger would stop here";
     BreakIntoDebugger();
     DebugBreakIfEnabled();
     SUCCEED();

@@ -79,7 +79,8 @@ TEST(SpecialFoldersTest, FoldersComeFromTheXdgVariablesAndAreCreated)
         saved.push_back(GetEnvironmentString(name));
     ASSERT_TRUE(SetEnvironmentString("HOME", home));
     ASSERT_TRUE(SetEnvironmentString("XDG_DATA_HOME", (root / "data/").string()));
-    ASSERT_TRUE(SetEnvironmentString("XDG_DATA_DIRS", "relative/ignored:" + (root / "common").string() + ":/usr/share"));
+    ASSERT_TRUE(
+        SetEnvironmentString("XDG_DATA_DIRS", "relative/ignored:" + (root / "common").string() + ":/usr/share"));
     ASSERT_TRUE(SetEnvironmentString("XDG_CONFIG_HOME", (root / "config").string()));
     std::filesystem::create_directories(root / "config");
     {

@@ -62,8 +62,7 @@ TEST_F(HttpRequestTest, StatusesMapToResults)
     for (const Case& c : cases)
     {
         std::string response = "untouched";
-        EXPECT_EQ(SendHttpRequest(server_.Url(c.path), c.wantBody ? &response : nullptr, nullptr, L"", L""),
-                  c.expected)
+        EXPECT_EQ(SendHttpRequest(server_.Url(c.path), c.wantBody ? &response : nullptr, nullptr, L"", L""), c.expected)
             << c.path;
         EXPECT_EQ(response, c.body);
     }

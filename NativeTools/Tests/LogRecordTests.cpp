@@ -28,9 +28,9 @@ TEST(SourceLocationTest, DisplayFileSkipsTheBuildRootOfLongAbsolutePaths)
         std::size_t skipped; // characters left out of the display file
     };
     const Case cases[] = {
-        {"Geometry/Native/Box.cpp", 0},   // relative
-        {"/abc/de.cpp", 0},               // absolute, exactly 11 characters
-        {"/abc/def.cpp", 11},             // absolute, 12 characters
+        {"Geometry/Native/Box.cpp", 0}, // relative
+        {"/abc/de.cpp", 0},             // absolute, exactly 11 characters
+        {"/abc/def.cpp", 11},           // absolute, 12 characters
         {"/work/main/NativeTools/Log/Logger.cpp", 11},
         {"relative/path/longer.cpp", 0},
     };
@@ -82,8 +82,8 @@ TEST(SourceLocationTest, CallSiteNamesTheQualifiedFunctionWithoutParameters)
 TEST(LogLevelTest, ParseMatchesNamePrefixesIgnoringCase)
 {
     const std::pair<const char*, LogLevel> cases[] = {
-        {"n", 1},        {"e", 2},     {"w", 3},       {"INFO", 4}, {"verb", 5}, {"DEBUG", 6}, {"Debug", 6},
-        {"Undefined", 0}, {"", 0},     {"Errors", 0},  {"x", 0},    {"ee", 0},
+        {"n", 1},     {"e", 2},         {"w", 3}, {"INFO", 4},   {"verb", 5}, {"DEBUG", 6},
+        {"Debug", 6}, {"Undefined", 0}, {"", 0},  {"Errors", 0}, {"x", 0},    {"ee", 0},
     };
     for (const auto& [text, level] : cases)
         EXPECT_EQ(ParseLogLevel(text), level) << text;

@@ -102,10 +102,12 @@ class DebugOutputCapture
 public:
     DebugOutputCapture()
     {
-        previous_ = Platform::SetDebugOutputSinkForTesting([this](std::string_view text) {
-            std::lock_guard lock(mutex_);
-            text_.append(text);
-        });
+        previous_ = Platform::SetDebugOutputSinkForTesting(
+            [this](std::string_view text)
+            {
+                std::lock_guard lock(mutex_);
+                text_.append(text);
+            });
     }
     ~DebugOutputCapture() { Platform::SetDebugOutputSinkForTesting(previous_); }
     DebugOutputCapture(const DebugOutputCapture&) = delete;
@@ -127,7 +129,10 @@ private:
 class ScopedGlobalLogger
 {
 public:
-    explicit ScopedGlobalLogger(Log::ILogger* logger) : previous_(Log::GetGlobalLogger()) { Log::SetGlobalLogger(logger); }
+    explicit ScopedGlobalLogger(Log::ILogger* logger) : previous_(Log::GetGlobalLogger())
+    {
+        Log::SetGlobalLogger(logger);
+    }
     ~ScopedGlobalLogger() { Log::SetGlobalLogger(previous_); }
     ScopedGlobalLogger(const ScopedGlobalLogger&) = delete;
     ScopedGlobalLogger& operator=(const ScopedGlobalLogger&) = delete;

@@ -114,11 +114,13 @@ TEST(FileWriterTest, ConcurrentWritesKeepEveryLineWhole)
     constexpr int lines = 100;
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
-        workers.emplace_back([&, t] {
-            for (int i = 0; i < lines; ++i)
-                writer->Write(MakeRecord(L"thread " + std::to_wstring(t) + L" line " + std::to_wstring(i) +
-                                         L" with some padding text"));
-        });
+        workers.emplace_back(
+            [&, t]
+            {
+                for (int i = 0; i < lines; ++i)
+                    writer->Write(MakeRecord(L"thread " + std::to_wstring(t) + L" line " + std::to_wstring(i) +
+                                             L" with some padding text"));
+            });
     for (auto& worker : workers)
         worker.join();
     std::istringstream content(ReadBytes(folder.Narrow("log.txt")));

@@ -125,7 +125,8 @@ TEST(LoggerAggregatorTest, NullChildrenAreSkippedAndMoreCanBeAdded)
 TEST(LoggerAggregatorTest, ThrowingChildLeavesTheMessageRestoredAndLogCallsDoNotThrow)
 {
     Logger throwing(LogLevels::Info);
-    throwing.AddModifier(std::make_shared<AppendingModifier>(L" changed")).AddWriter(std::make_shared<ThrowingWriter>());
+    throwing.AddModifier(std::make_shared<AppendingModifier>(L" changed"))
+        .AddWriter(std::make_shared<ThrowingWriter>());
     auto afterWriter = std::make_shared<RecordingWriter>();
     Logger after(LogLevels::Info);
     after.AddWriter(afterWriter);
@@ -179,10 +180,13 @@ TEST(LogContextTest, EachThreadHasItsOwnStack)
         const auto scope = PushLogContext("outer");
         LogContextStack* other = nullptr;
         bool otherEmpty = false;
-        std::thread([&] {
-            other = &GetThreadContextStack();
-            otherEmpty = other->empty();
-        }).join();
+        std::thread(
+            [&]
+            {
+                other = &GetThreadContextStack();
+                otherEmpty = other->empty();
+            })
+            .join();
         EXPECT_NE(other, &stack);
         EXPECT_TRUE(otherEmpty);
         ASSERT_EQ(stack.size(), 1u);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -45,8 +46,8 @@ TEST_F(ProcessesTest, RunCommandGivesOutputAndExitCode)
         {"cmd/c echo tight", "tight" + NewLine, 0},
         {"exit 3", "", 3},
         {"echo oops 1>&2", "", 0}, // error output is discarded
-        {"kill -9 $$", "", -1},   // an abnormal end has no exit code
-        {"CMD /c true", "", 127}, // the prefix is compared exactly, so this is not one
+        {"kill -9 $$", "", -1},    // an abnormal end has no exit code
+        {"CMD /c true", "", 127},  // the prefix is compared exactly, so this is not one
     };
     for (const Case& c : cases)
     {
@@ -96,8 +97,8 @@ TEST_F(ProcessesTest, RunProgramPassesArgumentsLiterallyAndReportsAMissingProgra
 {
     std::string output;
     std::int32_t exitCode = -5;
-    ASSERT_TRUE(RunProgram({"printf", "%s|%s", "a;b $(touch x) `y`", "\"q\" 'r'"}, &exitCode, &output, nullptr,
-                           nullptr));
+    ASSERT_TRUE(
+        RunProgram({"printf", "%s|%s", "a;b $(touch x) `y`", "\"q\" 'r'"}, &exitCode, &output, nullptr, nullptr));
     EXPECT_EQ(output, "a;b $(touch x) `y`|\"q\" 'r'");
     EXPECT_EQ(exitCode, 0);
 
@@ -105,6 +106,18 @@ TEST_F(ProcessesTest, RunProgramPassesArgumentsLiterallyAndReportsAMissingProgra
     EXPECT_FALSE(RunProgram({(folder_ / "no-such-program").string()}, &exitCode, &output, nullptr, nullptr));
     EXPECT_EQ(output, "No such file or directory (0x2)");
     EXPECT_EQ(exitCode, 42);
+}
+
+TEST_F(ProcessesTest, ChildrenInheritOnlyTheirStandardStreams)
+{
+    // fopen makes a descriptor that stays open across exec unless something closes it for the child.
+    std::FILE* inheritable = std::fopen((folder_ / "open.txt").string().c_str(), "w");
+    ASSERT_NE(inheritable, nullptr);
+    std::string output;
+    ASSERT_TRUE(RunCommand("for f in /proc/$$/fd/*; do echo ${f##*/}; done", nullptr, &output, nullptr, nullptr));
+    std::fclose(inheritable);
+    // Descriptor 3 is the folder that the listing itself has open.
+    EXPECT_EQ(output, "0\n1\n2\n3\n");
 }
 
 TEST_F(ProcessesTest, StartCommandDoesNotWait)

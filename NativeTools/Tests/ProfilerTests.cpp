@@ -110,10 +110,10 @@ TEST(ProfilerTest, TraceLinesAreIndentedPerOpenCall)
 {
     traceLines.clear();
     MakeRecordedProfiler(&RecordTrace);
-    const std::vector<std::string> expected = {
-        ">>> Mesh::Refine\n",       "  >>> Hash\n", "  <<< Hash: 2.00 / 2.00\n", "  >>> Hash\n",
-        "  <<< Hash: 0.50 / 0.50\n", "<<< Mesh::Refine: 7.50 / 10.00\n", ">>> Odd\"Name\\\n",
-        "<<< Odd\"Name\\: 0.00 / 0.00\n"};
+    const std::vector<std::string> expected = {">>> Mesh::Refine\n",        "  >>> Hash\n",
+                                               "  <<< Hash: 2.00 / 2.00\n", "  >>> Hash\n",
+                                               "  <<< Hash: 0.50 / 0.50\n", "<<< Mesh::Refine: 7.50 / 10.00\n",
+                                               ">>> Odd\"Name\\\n",         "<<< Odd\"Name\\: 0.00 / 0.00\n"};
     EXPECT_EQ(traceLines, expected);
 }
 
@@ -269,7 +269,8 @@ TEST_F(ProfilerReportsTest, WritesBothReportsAndRunsTheProgramWithItsArguments)
     EXPECT_EQ(ReadFileContents(base_ + "_Results.txt"), profiler->GetResultsReport(true));
     EXPECT_EQ(ReadFileContents(graphPath), profiler->GetCallGraphReport());
 
-    const std::string recorder = WriteScript("printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments\"; echo picture > \"${2#-o}\"");
+    const std::string recorder =
+        WriteScript("printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments\"; echo picture > \"${2#-o}\"");
     EXPECT_TRUE(profiler->WriteReports(base_, recorder));
     EXPECT_EQ(ReadFileContents((folder_ / "arguments").string()), graphPath + "\n-o" + picturePath + "\n-Tpng\n");
     EXPECT_EQ(ReadFileContents(picturePath), "picture\n");

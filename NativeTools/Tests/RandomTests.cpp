@@ -1,4 +1,5 @@
 #include "NativeTools/Random.h"
+#include "Testing/NativeTools/AssertionCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,7 @@ TEST(RandomEngineTest, OutputsAreTheWordsOfSuccessiveCounterBlocks)
 
     // Re-streaming drops the rest of the buffer and starts at block 0 of the new stream.
     engine.NextUInt32();
-    engine.SetStream(std::uint32_t{5});
+    engine.SetStream(5);
     EXPECT_EQ(Draw(engine, 4), CounterWords(77, 0, 5));
 }
 
@@ -170,7 +171,8 @@ TEST(RandomEngineTest, FirstOutputsOfSeedZeroStayTheSame)
 {
     // Frozen once: a change here changes every seeded result of the library.
     RandomEngine engine(0);
-    const std::vector<std::uint32_t> golden = {1058591228u, 3063940539u, 2578604482u, 3353951667u, 36422359u, 2583368288u};
+    const std::vector<std::uint32_t> golden = {1058591228u, 3063940539u, 2578604482u,
+                                               3353951667u, 36422359u,   2583368288u};
     EXPECT_EQ(Draw(engine, 6), golden);
 }
 
@@ -306,8 +308,8 @@ TEST(UniformFloatDistributionTest, StaysWithinItsBounds)
     {
         float minValue, maxValue;
     };
-    const Case cases[] = {{0.0f, 1.0f}, {2.5f, 2.5f}, {-3.7f, 1e-3f}, {0.1f, 0.7f}, {1.0f, 1.0000001f},
-                          {-1e30f, 1e30f}};
+    const Case cases[] = {{0.0f, 1.0f}, {2.5f, 2.5f},       {-3.7f, 1e-3f},
+                          {0.1f, 0.7f}, {1.0f, 1.0000001f}, {-1e30f, 1e30f}};
     for (const Case& c : cases)
     {
         ScriptedEngine engine{{0u, 4294967295u, 4294967168u, 2147483648u}};
@@ -330,6 +332,7 @@ TEST(UniformFloatDistributionTest, StaysWithinItsBounds)
 
 TEST(UniformFloatDistributionTest, RefusesBoundsOutOfOrderOrNotANumber)
 {
+    Testing::AssertionCapture assertions;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     RandomEngine engine(1);
     const std::pair<float, float> bounds[] = {{1.0f, 0.0f}, {nan, 1.0f}, {0.0f, nan}};
@@ -345,6 +348,11 @@ TEST(UniformFloatDistributionTest, RefusesBoundsOutOfOrderOrNotANumber)
             EXPECT_STREQ(error.what(), "maxValue >= minValue");
         }
     }
+    ASSERT_EQ(assertions.GetCount(), 3);
+    const auto failures = assertions.GetFailures();
+    ASSERT_FALSE(failures.empty());
+    EXPECT_EQ(failures[0].function, "Talvor::UniformFloatDistribution::UniformFloatDistribution");
+    EXPECT_TRUE(assertions.HasFailure("maxValue >= minValue"));
 }
 
 } // namespace

@@ -244,6 +244,8 @@ TEST(StringTools, BoundedFormattersKeepTheLongTextPath)
     };
     EXPECT_EQ(bounded("%s", "abcd"), -1);
     EXPECT_EQ(std::string(buffer, 4), "abc#"); // full, not terminated
+    EXPECT_EQ(bounded("%s", "xyz"), 3); // exactly full: no terminator either
+    EXPECT_EQ(std::string(buffer, 4), "xyz#");
     EXPECT_EQ(bounded("%s", "ab"), 2);
     EXPECT_STREQ(buffer, "ab");
 }

@@ -110,11 +110,14 @@ TEST(TemplateFormatterTest, ThreadPartAppearsOnEveryLineOnceAnotherThreadWasSeen
 
     std::wstring workerLine;
     std::uint32_t workerId = 0;
-    std::thread([&] {
-        LogRecord record = MakeRecord(LogLevels::Info, L"b");
-        record.threadId = workerId = GetCallingThreadId();
-        workerLine = Format(formatter, record);
-    }).join();
+    std::thread(
+        [&]
+        {
+            LogRecord record = MakeRecord(LogLevels::Info, L"b");
+            record.threadId = workerId = GetCallingThreadId();
+            workerLine = Format(formatter, record);
+        })
+        .join();
     EXPECT_EQ(workerLine,
               fmt::format(L"[Info   ] [t       42] [tid {:<6}] [M   123456] [Wrenlo::SetUserKey] b", workerId));
     EXPECT_EQ(Format(formatter, MakeRecord(LogLevels::Info, L"c")),
@@ -152,8 +155,7 @@ TEST(TemplateFormatterTest, ConstructorsFillLevelsTwoToFive)
 
 TEST(TemplateFormatterTest, InvalidTemplatesAreRejectedWhenSet)
 {
-    const wchar_t* invalid[] = {L"{unknown}", L"{message", L"{level:{20}}", L"[{thread:x}] {message}",
-                                L"{[memory]}"};
+    const wchar_t* invalid[] = {L"{unknown}", L"{message", L"{level:{20}}", L"[{thread:x}] {message}", L"{[memory]}"};
     for (const wchar_t* text : invalid)
     {
         EXPECT_THROW(TemplateFormatter{text}, std::invalid_argument);

@@ -4,12 +4,15 @@
 
 #include "NativeTools/Platform/CodePage.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <signal.h>
 #include <string>
+#include <time.h>
 
 namespace Talvor::Platform
 {
@@ -25,6 +28,23 @@ SinkState& GetSinkState()
 {
     static SinkState state;
     return state;
+}
+
+// Debugger presence for the output path, which runs for every log line: procfs is asked at most once
+// a second.
+bool IsDebuggerAttachedRecently()
+{
+    static std::atomic<std::int64_t> nextCheck{0};
+    static std::atomic<bool> attached{false};
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const std::int64_t nowMs = static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+    if (nowMs >= nextCheck.load(std::memory_order_relaxed))
+    {
+        attached.store(IsDebuggerAttached(), std::memory_order_relaxed);
+        nextCheck.store(nowMs + 1000, std::memory_order_relaxed);
+    }
+    return attached.load(std::memory_order_relaxed);
 }
 } // namespace
 
@@ -61,7 +81,7 @@ void WriteDebugOutput(std::string_view text)
         state.sink(text);
         return;
     }
-    if (IsDebuggerAttached())
+    if (IsDebuggerAttachedRecently())
     {
         std::fwrite(text.data(), 1, text.size(), stderr);
         std::fflush(stderr);

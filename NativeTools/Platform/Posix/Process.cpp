@@ -1,5 +1,5 @@
-// Stands in for CreateProcess with pipes: posix_spawn with the output on a pipe and every descriptor of the
-// parent closed in the child (descriptors made by this library are close-on-exec).
+// Stands in for CreateProcess with pipes: posix_spawn with the output on a pipe; the child inherits none of the
+// parent's other descriptors.
 #include "NativeTools/Platform/Process.h"
 
 #include <cerrno>
@@ -39,12 +39,22 @@ public:
         else
             posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
+        // Descriptors that other code opened without close-on-exec stay with the parent too.
+        posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
+#endif
     }
-    ~ChildActions() { posix_spawn_file_actions_destroy(&actions_); }
+    ~ChildActions()
+    {
+        posix_spawn_file_actions_destroy(&actions_);
+    }
     ChildActions(const ChildActions&) = delete;
     ChildActions& operator=(const ChildActions&) = delete;
 
-    const posix_spawn_file_actions_t* Get() const { return &actions_; }
+    const posix_spawn_file_actions_t* Get() const
+    {
+        return &actions_;
+    }
 
 private:
     posix_spawn_file_actions_t actions_;

@@ -34,6 +34,7 @@ std::string_view WithoutParameters(std::string_view name)
     }
     return name;
 }
+
 // The index of the frame that returns into this function: usually 0, but a sanitizer's wrapper of
 // backtrace adds a frame of its own in front.
 int OwnFrameIndex(void* const* frames, int count)
