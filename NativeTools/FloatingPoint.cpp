@@ -17,6 +17,7 @@ unsigned EnableDivideByZeroExceptions(bool enable)
 }
 
 DivideByZeroExceptionScope::DivideByZeroExceptionScope(bool enable)
+    : enabledBefore_(Platform::IsDivideByZeroTrapEnabled())
 {
     if (enable != DefaultEnabled)
     {
@@ -28,7 +29,7 @@ DivideByZeroExceptionScope::DivideByZeroExceptionScope(bool enable)
 
 DivideByZeroExceptionScope::~DivideByZeroExceptionScope()
 {
-    EnableDivideByZeroExceptions(DefaultEnabled);
+    EnableDivideByZeroExceptions(enabledBefore_);
     if (heldMutex_ != nullptr)
         heldMutex_->Unlock();
 }

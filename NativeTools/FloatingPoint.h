@@ -18,7 +18,8 @@ class DivideByZeroExceptionScope
 {
 public:
     explicit DivideByZeroExceptionScope(bool enable);
-    // Sets the trap back to the class-wide default (not to the state the scope found) and releases the lock.
+    // Puts the trap back as the scope found it, so that nested scopes and threads running with the trap
+    // unmasked keep their state, and releases the lock.
     ~DivideByZeroExceptionScope();
     DivideByZeroExceptionScope(const DivideByZeroExceptionScope&) = delete;
     DivideByZeroExceptionScope& operator=(const DivideByZeroExceptionScope&) = delete;
@@ -28,6 +29,7 @@ public:
 
 private:
     LightMutex* heldMutex_ = nullptr;
+    bool enabledBefore_ = false;
 };
 
 } // namespace Talvor

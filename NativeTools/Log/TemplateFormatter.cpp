@@ -215,6 +215,153 @@ std::wstring ToPositional(std::wstring_view text)
     return out;
 }
 
+// A numbered line format cut into literal text and fields whose specifications are parsed once, so
+// that a record is formatted without parsing its format. It takes only fixed specifications: the
+// level width {0} is always 7 and is put in; a format with any other nested field is left to fmt.
+class FieldProgram
+{
+public:
+    // False when the format is not one that the program takes.
+    bool Compile(std::wstring_view format)
+    {
+        steps_.clear();
+        std::wstring literal;
+        const auto endLiteral = [&]
+        {
+            if (!literal.empty())
+                steps_.push_back(Step{-1, std::move(literal), {}, {}, {}});
+            literal.clear();
+        };
+        for (std::size_t i = 0; i < format.size(); ++i)
+        {
+            const wchar_t c = format[i];
+            const bool doubled = i + 1 < format.size() && format[i + 1] == c;
+            if ((c == L'{' || c == L'}') && doubled)
+            {
+                literal += c;
+                ++i;
+                continue;
+            }
+            if (c == L'}')
+                return false;
+            if (c != L'{')
+            {
+                literal += c;
+                continue;
+            }
+            std::size_t at = i + 1;
+            int field = 0;
+            const std::size_t digits = at;
+            while (at < format.size() && format[at] >= L'0' && format[at] <= L'9' && field <= LastField)
+                field = field * 10 + (format[at++] - L'0');
+            if (at == digits || field > LastField || at >= format.size())
+                return false;
+            std::wstring spec;
+            if (format[at] == L':')
+            {
+                for (++at; at < format.size() && format[at] != L'}';)
+                {
+                    if (format.substr(at, 3) == L"{0}")
+                    {
+                        spec += L"7";
+                        at += 3;
+                    }
+                    else if (format[at] == L'{')
+                        return false;
+                    else
+                        spec += format[at++];
+                }
+            }
+            if (at >= format.size() || format[at] != L'}')
+                return false;
+            spec += L'}';
+            endLiteral();
+            Step step{field, {}, {}, {}, {}};
+            if (!Parse(step, spec))
+                return false;
+            steps_.push_back(std::move(step));
+            i = at;
+        }
+        endLiteral();
+        return true;
+    }
+
+    void Run(LineBuffer& out, const FieldValues& v) const
+    {
+        fmt::detail::buffer<wchar_t>& buffer = out;
+        fmt::wformat_context context(std::back_inserter(buffer), fmt::wformat_args());
+        for (const Step& step : steps_)
+        {
+            switch (step.field)
+            {
+            case -1:
+                out.append(step.literal.data(), step.literal.data() + step.literal.size());
+                break;
+            case 0:
+                step.number.format(7u, context);
+                break;
+            case 2:
+                step.number.format(v.ticks, context);
+                break;
+            case 4:
+                step.number.format(v.process, context);
+                break;
+            case 5:
+                step.number.format(v.memory, context);
+                break;
+            case 7:
+                step.signedNumber.format(v.line, context);
+                break;
+            default:
+                step.text.format(*Text(v, step.field), context);
+                break;
+            }
+        }
+    }
+
+private:
+    static constexpr int LastField = 13;
+
+    struct Step
+    {
+        int field; // -1 for literal text, else the argument number
+        std::wstring literal;
+        fmt::formatter<std::wstring_view, wchar_t> text;
+        fmt::formatter<unsigned, wchar_t> number;
+        fmt::formatter<int, wchar_t> signedNumber;
+    };
+
+    static const std::wstring_view* Text(const FieldValues& v, int field)
+    {
+        const std::wstring_view* texts[] = {nullptr,     &v.level,   nullptr,    &v.thread,   nullptr,
+                                            nullptr,     &v.file,    nullptr,    &v.fileLine, &v.function,
+                                            &v.thisText, &v.context, &v.message, &v.dateTime};
+        return texts[field];
+    }
+
+    static bool Parse(Step& step, std::wstring_view spec)
+    {
+        fmt::basic_format_parse_context<wchar_t> context(spec);
+        try
+        {
+            const wchar_t* end = nullptr;
+            if (step.field == 0 || step.field == 2 || step.field == 4 || step.field == 5)
+                end = step.number.parse(context);
+            else if (step.field == 7)
+                end = step.signedNumber.parse(context);
+            else
+                end = step.text.parse(context);
+            return end == spec.data() + spec.size() - 1;
+        }
+        catch (const fmt::format_error&)
+        {
+            return false;
+        }
+    }
+
+    std::vector<Step> steps_;
+};
+
 std::wstring FormatThis(std::uintptr_t value)
 {
     return fmt::format(L"[{:8p}]", reinterpret_cast<const void*>(value));
@@ -240,6 +387,46 @@ struct Detail::CompiledLineTemplate
     unsigned fields = 0; // fields named, with any set of macros
     bool replaceInOrder = false;
     bool positional = true;
+    // Programs of the literal segments (by segment) and of the macro texts, run when direct is set.
+    std::vector<FieldProgram> programs;
+    bool direct = false;
+
+    static const std::array<FieldProgram, MacroCount>* MacroPrograms()
+    {
+        static const std::array<FieldProgram, MacroCount>* const programs = []
+        {
+            auto* compiled = new std::array<FieldProgram, MacroCount>();
+            for (std::size_t i = 0; i < MacroCount; ++i)
+                if (!(*compiled)[i].Compile(ToPositional(MacroExpansions[i])))
+                    return static_cast<std::array<FieldProgram, MacroCount>*>(nullptr);
+            return compiled;
+        }();
+        return programs;
+    }
+
+    bool CompilePrograms()
+    {
+        if (MacroPrograms() == nullptr)
+            return false;
+        programs.resize(segments.size());
+        for (std::size_t i = 0; i < segments.size(); ++i)
+            if (segments[i].macro < 0 && !programs[i].Compile(segments[i].positional))
+                return false;
+        return true;
+    }
+
+    void RunPrograms(LineBuffer& out, unsigned present, const FieldValues& values) const
+    {
+        const auto& macroPrograms = *MacroPrograms();
+        for (std::size_t i = 0; i < segments.size(); ++i)
+        {
+            const int macro = segments[i].macro;
+            if (macro < 0)
+                programs[i].Run(out, values);
+            else if ((present & (1u << macro)) != 0)
+                macroPrograms[static_cast<std::size_t>(macro)].Run(out, values);
+        }
+    }
 
     template <typename Buffer>
     void Expand(Buffer& out, unsigned present, bool numbered) const
@@ -265,6 +452,11 @@ struct Detail::CompiledLineTemplate
 
     void Format(LineBuffer& out, unsigned present, const FieldValues& values) const
     {
+        if (direct)
+        {
+            RunPrograms(out, present, values);
+            return;
+        }
         if (replaceInOrder)
         {
             FormatNamed(out, ExpandMacrosInOrder(source, present), values);
@@ -318,6 +510,7 @@ std::shared_ptr<const Detail::CompiledLineTemplate> Compile(std::wstring_view li
     auto compiled = std::make_shared<Detail::CompiledLineTemplate>();
     compiled->source.assign(lineTemplate);
     Cut(lineTemplate, compiled->segments, compiled->macros);
+    bool direct = compiled->CompilePrograms();
 
     // Distinct values, so that a numbered form that picks the wrong field shows.
     FieldValues sample;
@@ -351,6 +544,19 @@ std::shared_ptr<const Detail::CompiledLineTemplate> Compile(std::wstring_view li
         {
             throw std::invalid_argument(std::string("invalid log line template: ") + error.what());
         }
+        if (direct && !compiled->replaceInOrder)
+        {
+            LineBuffer run;
+            try
+            {
+                compiled->RunPrograms(run, present, sample);
+                direct = std::wstring_view(run.data(), run.size()) == std::wstring_view(named.data(), named.size());
+            }
+            catch (const fmt::format_error&)
+            {
+                direct = false;
+            }
+        }
         if (compiled->replaceInOrder || !compiled->positional)
             continue;
         SmallBuffer numberedFormat;
@@ -368,6 +574,7 @@ std::shared_ptr<const Detail::CompiledLineTemplate> Compile(std::wstring_view li
         if (std::wstring_view(numbered.data(), numbered.size()) != std::wstring_view(named.data(), named.size()))
             compiled->positional = false;
     }
+    compiled->direct = direct && !compiled->replaceInOrder;
     return compiled;
 }
 } // namespace

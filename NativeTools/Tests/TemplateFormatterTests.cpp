@@ -137,6 +137,15 @@ TEST(TemplateFormatterTest, ContextShowsTheTopOfTheThreadsStack)
     EXPECT_EQ(Format(formatter, MakeRecord(LogLevels::Info, L"m")), L"[inner] inner|m");
 }
 
+TEST(TemplateFormatterTest, SpecificationsThatNameOtherFields)
+{
+    TemplateFormatter formatter(L"{message:>{line}}|{level:*^{0}}|{ticks:{memory}}|{{{message}}}");
+    LogRecord record = MakeRecord(LogLevels::Info, L"m");
+    record.location.line = 3;
+    record.memoryKb = 4;
+    EXPECT_EQ(Format(formatter, record), L"  m|*Info**|  42|{m}");
+}
+
 TEST(TemplateFormatterTest, ConstructorsFillLevelsTwoToFive)
 {
     TemplateFormatter perLevel("E {message}", "W {message}", "I {message}", "V {message}");

@@ -116,7 +116,23 @@ TEST(FloatingPoint, ScopesThatDepartFromTheDefaultRunOneAtATime)
     EXPECT_FALSE(departingScope.FinishesWithin(50));
 
     enabled.reset();
-    EXPECT_FALSE(Platform::IsDivideByZeroTrapEnabled()); // the default, not the state before the scope
+    EXPECT_FALSE(Platform::IsDivideByZeroTrapEnabled());
     EXPECT_TRUE(departingScope.FinishesWithin(5000));
     EXPECT_TRUE(trapSeenByWorker);
+}
+
+TEST(FloatingPoint, ScopeRestoresTheStateItFound)
+{
+    EnableDivideByZeroExceptions(true);
+    {
+        DivideByZeroExceptionScope masked(false);
+        EXPECT_FALSE(Platform::IsDivideByZeroTrapEnabled());
+        {
+            DivideByZeroExceptionScope nested(true);
+            EXPECT_TRUE(Platform::IsDivideByZeroTrapEnabled());
+        }
+        EXPECT_FALSE(Platform::IsDivideByZeroTrapEnabled());
+    }
+    EXPECT_TRUE(Platform::IsDivideByZeroTrapEnabled());
+    EnableDivideByZeroExceptions(false);
 }
