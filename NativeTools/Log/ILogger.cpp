@@ -1,5 +1,6 @@
 #include "NativeTools/Log/ILogger.h"
 
+#include "NativeTools/Log/AnsiWidening.h"
 #include "NativeTools/Log/LogRecord.h"
 #include "NativeTools/Platform/CalendarTime.h"
 #include "NativeTools/ProcessInfo.h"
@@ -13,6 +14,8 @@ namespace Talvor::Log
 
 namespace
 {
+constexpr std::size_t LineRoom = 128;
+
 // The local time of DateTime::Now, converted once per second and thread: the conversion costs far
 // more than the rest of a record's stamp, and within one second it gives the same fields.
 DateTime LocalTimeNow()
@@ -64,7 +67,9 @@ void ILogger::LogMessage(LogLevel level, std::string_view text, const SourceLoca
     try
     {
         LogRecord record;
-        record.message = AnsiToWide(text);
+        // Room for the line that the formatters usually make of the message.
+        record.message.reserve(text.size() + LineRoom);
+        Detail::AppendAnsiText(record.message, text);
         Stamp(record, level, startTicks_, location, thisValue);
         Log(record);
     }
@@ -80,6 +85,7 @@ void ILogger::LogMessageWide(LogLevel level, std::wstring_view text, const Sourc
     try
     {
         LogRecord record;
+        record.message.reserve(text.size() + LineRoom);
         record.message.assign(text);
         Stamp(record, level, startTicks_, location, thisValue);
         Log(record);

@@ -23,8 +23,9 @@ void FormatAndLog(ILogger& logger, LogLevel level, const SourceLocation& locatio
 {
     try
     {
-        const auto text = fmt::vformat(format, fmt::make_format_args(args...));
-        logger.LogMessage(level, text, location, 1);
+        fmt::memory_buffer text;
+        fmt::vformat_to(fmt::appender(text), format, fmt::make_format_args(args...));
+        logger.LogMessage(level, std::string_view(text.data(), text.size()), location, 1);
     }
     catch (...)
     {
@@ -38,8 +39,9 @@ void FormatAndLog(ILogger& logger, LogLevel level, const SourceLocation& locatio
 {
     try
     {
-        const auto text = fmt::vformat(fmt::wstring_view(format), fmt::make_wformat_args(args...));
-        logger.LogMessageWide(level, text, location, 1);
+        fmt::wmemory_buffer text;
+        fmt::detail::vformat_to<wchar_t>(text, fmt::wstring_view(format), fmt::make_wformat_args(args...));
+        logger.LogMessageWide(level, std::wstring_view(text.data(), text.size()), location, 1);
     }
     catch (...)
     {

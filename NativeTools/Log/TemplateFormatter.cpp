@@ -1,6 +1,7 @@
 #include "NativeTools/Log/TemplateFormatter.h"
 
 #include "NativeTools/Environment.h"
+#include "NativeTools/Log/AnsiWidening.h"
 #include "NativeTools/Log/LogContext.h"
 #include "NativeTools/Log/LogRecord.h"
 #include "NativeTools/ProcessInfo.h"
@@ -98,22 +99,6 @@ unsigned FieldsNamedBy(std::wstring_view expanded)
 
 using SmallBuffer = fmt::basic_memory_buffer<wchar_t, 128>;
 using LineBuffer = fmt::basic_memory_buffer<wchar_t, 512>;
-
-// Appends narrow text in the ANSI code page; ASCII, the usual case, without a conversion.
-void AppendAnsi(SmallBuffer& out, std::string_view text)
-{
-    for (const char c : text)
-    {
-        if (static_cast<unsigned char>(c) >= 0x80)
-        {
-            const std::wstring wide = AnsiToWide(text);
-            out.append(wide.data(), wide.data() + wide.size());
-            return;
-        }
-    }
-    for (const char c : text)
-        out.push_back(static_cast<wchar_t>(c));
-}
 
 std::wstring_view View(const SmallBuffer& buffer)
 {
@@ -660,7 +645,7 @@ void TemplateFormatter::Modify(LogRecord& record)
     SmallBuffer fileLine;
     if (location.displayFile != nullptr && (fields & (FileField | FileLineField)) != 0)
     {
-        AppendAnsi(file, location.displayFile);
+        Detail::AppendAnsiText(file, location.displayFile);
         v.file = View(file);
         if ((fields & FileLineField) != 0)
             v.fileLine =
@@ -670,7 +655,7 @@ void TemplateFormatter::Modify(LogRecord& record)
     if (location.function != nullptr &&
         ((fields & FunctionField) != 0 || (compiled.macros & (1u << FunctionMacro)) != 0))
     {
-        AppendAnsi(function, ShortenedFunctionName(location.function));
+        Detail::AppendAnsiText(function, ShortenedFunctionName(location.function));
         v.function = View(function);
     }
     std::wstring thisText;

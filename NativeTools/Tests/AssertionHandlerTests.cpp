@@ -303,8 +303,11 @@ TEST(ThrowAssertionFailureTest, ReportsThenThrowsTheMessageOrTheExpression)
     }
 }
 
+int checkedIndexAssertLine = 0;
+
 int CheckedIndex(int i, int n)
 {
+    checkedIndexAssertLine = __LINE__ + 1;
     TALVOR_ASSERT(i < n);
     TALVOR_ASSERT_MESSAGE(i >= 0, "negative index");
     TALVOR_REQUIRE(n > 0, "empty range");
@@ -326,7 +329,8 @@ TEST(AssertionMacrosTest, ReportAtTheCallSiteAndThrowForPreconditions)
     EXPECT_EQ(failures[1].text, "Assert failed: i < n");
     EXPECT_EQ(failures[3].text, "Assert failed: n > 0, empty range");
     EXPECT_EQ(failures[1].function, "{anonymous}::CheckedIndex");
-    EXPECT_EQ(failures[1].file, "NativeTools/Tests/AssertionHandlerTests.cpp");
+    EXPECT_EQ(failures[1].file, SourceLocation(__FILE__, nullptr, 0).displayFile);
+    EXPECT_EQ(failures[1].line, checkedIndexAssertLine);
 
     capture.Clear();
     EXPECT_EQ(capture.GetCount(), 0);

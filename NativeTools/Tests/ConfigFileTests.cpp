@@ -197,7 +197,7 @@ TEST(ConfigFileTest, WritesThroughASymbolicLinkKeepTheLink)
     EXPECT_EQ(ReadBytes(target), "A=1\nB=2\n");
 }
 
-TEST(ConfigFileTest, AnUnreadableSettingsFileIsLeftAloneAndTheCallFails)
+TEST(ConfigFileTest, SomethingOtherThanAFileIsLeftAloneAndTheCallFails)
 {
     ScratchFolder folder;
     // A directory in place of the file is never readable.
@@ -210,7 +210,11 @@ TEST(ConfigFileTest, AnUnreadableSettingsFileIsLeftAloneAndTheCallFails)
 
     // Removing from a file that does not exist has nothing to do.
     EXPECT_TRUE(ConfigFile(folder.Wide("missing.ini")).RemoveValue("KEY"));
+}
 
+TEST(ConfigFileTest, AFileWithoutPermissionIsLeftAloneAndTheCallFails)
+{
+    ScratchFolder folder;
     if (PermissionsAreIgnored(folder))
         GTEST_SKIP() << "file permissions do not apply to this user";
     const std::string locked = folder.WriteFile("locked.ini", "KEEP=1\nKEY=old\n");

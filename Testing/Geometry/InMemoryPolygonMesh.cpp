@@ -91,6 +91,7 @@ template <typename T>
 void InMemoryPolygonMeshT<T>::Changed()
 {
     derivedValid_.store(false, std::memory_order_release);
+    scene_.Reset();
 }
 
 template <typename T>
@@ -194,7 +195,9 @@ void InMemoryPolygonMeshT<T>::GetTriangleVertexIndices(int first, int count, int
     const Derived& derived = GetDerived();
     CheckRange(first, count, derived.trianglePolygons.size(), "triangle range out of range");
     for (int i = 0; i < 3 * count; ++i)
-        out[i] = storage_.corners[static_cast<std::size_t>(derived.triangleCorners[static_cast<std::size_t>(3 * first + i)])];
+        out[i] =
+            storage_
+                .corners[static_cast<std::size_t>(derived.triangleCorners[static_cast<std::size_t>(3 * first + i)])];
 }
 
 template <typename T>
@@ -306,7 +309,7 @@ void InMemoryPolygonMeshT<T>::SetTextureCoordinateCount(int channel, int count)
 {
     Check(HasTextureChannel(channel) && count >= 0, "texture channel or coordinate count out of range");
     storage_.textureChannels[static_cast<std::size_t>(channel)].coordinates.resize(static_cast<std::size_t>(count),
-                                                                                  Vector::Zero());
+                                                                                   Vector::Zero());
 }
 
 template <typename T>
@@ -438,9 +441,7 @@ bool InMemoryPolygonMeshT<T>::IsMirrored() const
 template <typename T>
 RayTracing::Scene<T>* InMemoryPolygonMeshT<T>::GetScene() const
 {
-    // The ray-tracing scene over this mesh is built and committed here, lazily, once the ray-tracing
-    // layer offers it; until then the mesh has none.
-    return nullptr;
+    return scene_.Get(*this);
 }
 
 template <typename T>
@@ -460,9 +461,9 @@ template <typename T>
 void InMemoryPolygonMeshT<T>::SetDataChannelCount(int count)
 {
     Check(count >= 0, "negative data channel count");
-    storage_.dataChannels.resize(static_cast<std::size_t>(count),
-                                 std::vector<Vector>(static_cast<std::size_t>(storage_.cornerOffsets.back()),
-                                                     Vector::Zero()));
+    storage_.dataChannels.resize(
+        static_cast<std::size_t>(count),
+        std::vector<Vector>(static_cast<std::size_t>(storage_.cornerOffsets.back()), Vector::Zero()));
 }
 
 template <typename T>

@@ -12,6 +12,7 @@
 // from several threads at once. Every index is checked: out of range throws std::out_of_range.
 
 #include "Geometry/Native/IPolygonMeshT.h"
+#include "Testing/Geometry/LazyRayTracingScene.h"
 
 #include <array>
 #include <atomic>
@@ -125,6 +126,7 @@ private:
     mutable std::mutex derivedMutex_;
     mutable std::atomic<bool> derivedValid_{false};
     mutable Derived derived_;
+    LazyRayTracingScene<T> scene_; // built on the first GetScene after a change
 };
 
 using InMemoryPolygonMesh = InMemoryPolygonMeshT<float>;

@@ -105,7 +105,7 @@ void ExpectPolygonMeshStorageRules(Geometry::IPolygonMeshT<T>& mesh)
     mesh.GetTextureCoordinates(0, 0, 2, readUvs);
     EXPECT_EQ(readUvs[0], uvs[0]);
     EXPECT_EQ(readUvs[1], uvs[1]);
-    EXPECT_EQ(mesh.GetPolygonTextureCoordinateIndex(0, 1, 0), 1);
+    EXPECT_EQ(mesh.GetPolygonTextureCoordinateIndex(0, 1, 1), 1);
     EXPECT_EQ(mesh.GetPolygonTextureCoordinateIndex(0, 2, 2), 0);
     mesh.SetTextureChannelCount(0);
     EXPECT_EQ(mesh.GetTextureChannelCount(), 0);

@@ -57,9 +57,9 @@ template <typename T>
 InMemoryPolygonMeshT<T> MakeCubeMesh()
 {
     using V = Geometry::Matrix<3, 1, T>;
-    return InMemoryPolygonMeshT<T>({V(0, 0, 0), V(1, 0, 0), V(1, 1, 0), V(0, 1, 0), V(0, 0, 1), V(1, 0, 1),
-                                    V(1, 1, 1), V(0, 1, 1)},
-                                   {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}});
+    return InMemoryPolygonMeshT<T>(
+        {V(0, 0, 0), V(1, 0, 0), V(1, 1, 0), V(0, 1, 0), V(0, 0, 1), V(1, 0, 1), V(1, 1, 1), V(0, 1, 1)},
+        {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}});
 }
 
 template <typename T>

@@ -1,0 +1,8 @@
+#include "Geometry/Native/ParallelFor.h"
+
+namespace Talvor
+{
+
+std::atomic<bool> ParallelEnabled{true};
+
+} // namespace Talvor

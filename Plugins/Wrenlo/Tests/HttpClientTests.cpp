@@ -1,0 +1,154 @@
+#include "Plugins/Wrenlo/Private/HttpClient.h"
+#include "Testing/Wrenlo/WrenloServiceFixture.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtNetwork/QNetworkReply>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace Talvor::Plugins::Wrenlo
+{
+namespace
+{
+
+using Talvor::Testing::WaitUntil;
+
+struct Outcome
+{
+    int calls = 0;
+    int error = -1;
+    QJsonDocument document;
+};
+
+class HttpClientTest : public Talvor::Testing::WrenloServiceFixture
+{
+protected:
+    std::shared_ptr<Outcome> Get(const QString& path)
+    {
+        auto outcome = std::make_shared<Outcome>();
+        client_.Get(Service().BaseUrl() + path,
+                    [outcome](int error, QJsonDocument& document)
+                    {
+                        ++outcome->calls;
+                        outcome->error = error;
+                        outcome->document = document;
+                    });
+        return outcome;
+    }
+
+    HttpClient client_;
+};
+
+TEST_F(HttpClientTest, ReportsCodeAndParsedBodyForEveryKindOfReply)
+{
+    struct Case
+    {
+        const char* name;
+        ServiceFault fault;
+        int error;
+        bool documentIsNull;
+    };
+    ServiceFault dropped;
+    dropped.drop = true;
+    dropped.times = 2; // a closed keep-alive connection is retried once
+    const std::vector<Case> cases = {
+        {"object", ServiceFault{}, 0, false},
+        {"404 with JSON", ServiceFault::Status(404, R"({"message":"gone"})"), QNetworkReply::ContentNotFoundError,
+         false},
+        {"404 without body", ServiceFault::Status(404, QByteArray()), QNetworkReply::ContentNotFoundError, true},
+        {"not JSON", ServiceFault::Body("<html>"), 0, true},
+        {"500", ServiceFault::Status(500), QNetworkReply::InternalServerError, false},
+        {"dropped", dropped, QNetworkReply::RemoteHostClosedError, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Service().ClearFaults();
+        Service().InjectFault("/health", c.fault);
+        const auto outcome = Get("/health");
+        ASSERT_TRUE(WaitUntil([&] { return outcome->calls > 0; }));
+        EXPECT_EQ(outcome->error, c.error);
+        EXPECT_EQ(outcome->document.isNull(), c.documentIsNull);
+    }
+    Service().ClearFaults();
+    const auto outcome = Get("/health");
+    ASSERT_TRUE(WaitUntil([&] { return outcome->calls > 0; }));
+    EXPECT_EQ(outcome->document.object().value("status").toString(), "ok");
+    Talvor::Testing::ProcessEventsFor(50);
+    EXPECT_EQ(outcome->calls, 1);
+    // Every reply has been released once its callback returned.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(client_.findChildren<QNetworkReply*>().isEmpty());
+}
+
+TEST_F(HttpClientTest, PostSendsIndentedJsonAndGetNoContentType)
+{
+    auto outcome = std::make_shared<Outcome>();
+    client_.Post(Service().BaseUrl() + "/run", QJsonObject{{"msg", "hi"}, {"model", 2}},
+                 [outcome](int error, QJsonDocument&)
+                 {
+                     ++outcome->calls;
+                     outcome->error = error;
+                 });
+    ASSERT_TRUE(WaitUntil([&] { return outcome->calls > 0; }));
+    const auto get = Get("/health");
+    ASSERT_TRUE(WaitUntil([&] { return get->calls > 0; }));
+
+    const auto& requests = Service().Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].Header("Content-Type"), "application/json");
+    EXPECT_EQ(requests[0].body,
+              QJsonDocument(QJsonObject{{"msg", "hi"}, {"model", 2}}).toJson(QJsonDocument::Indented));
+    EXPECT_TRUE(requests[0].body.contains("\n    \""));
+    EXPECT_FALSE(requests[1].HasHeader("Content-Type"));
+}
+
+TEST_F(HttpClientTest, CallsBackInTheOrderRepliesFinish)
+{
+    Service().InjectFault("/get_contexts", ServiceFault::Delayed(300));
+    std::vector<std::string> order;
+    client_.Get(Service().BaseUrl() + "/get_contexts", [&](int, QJsonDocument&) { order.push_back("slow"); });
+    client_.Get(Service().BaseUrl() + "/health", [&](int, QJsonDocument&) { order.push_back("fast"); });
+    client_.Get(Service().BaseUrl() + "/get_context", nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"fast", "slow"}));
+    ASSERT_TRUE(WaitUntil([&] { return Service().Requests().size() == 3; }));
+}
+
+TEST_F(HttpClientTest, RequestThatTakesTooLongFailsInsteadOfHanging)
+{
+    client_.SetTransferTimeouts(std::chrono::milliseconds(200), std::chrono::milliseconds(200));
+    Service().InjectFault("/health", ServiceFault::Delayed(3000));
+    Service().InjectFault("/run", ServiceFault::Delayed(3000));
+    const auto get = Get("/health");
+    auto post = std::make_shared<Outcome>();
+    client_.Post(Service().BaseUrl() + "/run", QJsonObject{},
+                 [post](int error, QJsonDocument&)
+                 {
+                     ++post->calls;
+                     post->error = error;
+                 });
+    ASSERT_TRUE(WaitUntil([&] { return get->calls > 0 && post->calls > 0; }, 2000));
+    EXPECT_EQ(get->error, QNetworkReply::OperationCanceledError);
+    EXPECT_EQ(post->error, QNetworkReply::OperationCanceledError);
+}
+
+TEST_F(HttpClientTest, DestroyingTheClientDropsPendingReplies)
+{
+    Service().InjectFault("/health", ServiceFault::Delayed(200));
+    bool called = false;
+    {
+        HttpClient client;
+        client.Get(Service().BaseUrl() + "/health", [&](int, QJsonDocument&) { called = true; });
+        WaitUntil([&] { return !Service().Requests().empty(); });
+    }
+    Talvor::Testing::ProcessEventsFor(400);
+    EXPECT_FALSE(called);
+}
+
+} // namespace
+} // namespace Talvor::Plugins::Wrenlo

@@ -1,0 +1,281 @@
+#include "Plugins/Wrenlo/Private/UserKeyProtection.h"
+#include "Plugins/Wrenlo/Tests/CoreTestSupport.h"
+
+#include "NativeTools/ConfigFile.h"
+#include "NativeTools/FileTools.h"
+#include "NativeTools/Log/GlobalLogger.h"
+#include "NativeTools/Log/LogRecord.h"
+#include "NativeTools/TextConversions.h"
+#include "Testing/NativeTools/AssertionCapture.h"
+
+#include <QtCore/QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Talvor::Plugins::Wrenlo
+{
+namespace
+{
+
+using Testing::CoreTest;
+using KeysTest = CoreTest;
+
+std::string StoredValue(const std::wstring& settingsPath, const char* key)
+{
+    std::string value;
+    ConfigFile(settingsPath).GetValue(key, value);
+    return value;
+}
+
+TEST_F(KeysTest, ValidateKeysRepliesDecideTheCheck)
+{
+    struct Case
+    {
+        const char* name;
+        ServiceFault fault;
+        bool ok;
+        std::string status; // empty: the status stays as it was
+        bool clearsContext;
+        std::wstring balance; // balance_ afterwards
+    };
+    const auto reply = [](int status, std::optional<QByteArray> body, QJsonObject overrides = {})
+    {
+        ServiceFault fault = ServiceFault::Status(status, std::move(body));
+        fault.overrides = std::move(overrides);
+        return fault;
+    };
+    const std::vector<Case> cases = {
+        {"normal", reply(0, std::nullopt), true, "", false, L"100.00"},
+        {"empty body", reply(0, QByteArray()), true, "", false, L""},
+        {"not an object", reply(0, QByteArray("\"text\"")), true, "", false, L""},
+        {"404 without body", reply(404, QByteArray()), false, "User or context not found", true, L"old"},
+        {"404 with message", reply(404, QByteArray(R"({"message":"Key expired"})")), false, "Key expired", true,
+         L"old"},
+        {"unknown user", reply(0, std::nullopt, {{"balance", "ERR_USER_NOT_FOUND"}}), false,
+         "User or context key not found", true, L"old"},
+        {"client version 1", reply(0, std::nullopt, {{"clnt_ver", 1}}), true, "", false, L"100.00"},
+        {"client version 2", reply(0, std::nullopt, {{"clnt_ver", 2}}), false,
+         "Please update Wrenlo client to v2+ (current: v1)", false, L"old"},
+        {"server error", reply(500, std::nullopt), false, "", false, L"old"},
+        {"wrong types", reply(0, std::nullopt, {{"balance", 5}, {"clnt_ver", "9"}, {"lcmv", "true"}}), true, "", false,
+         L""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PutContext(Service().AddContext("user-1", "c").toStdString(), {Message::Type::User});
+        core_->balance_ = L"old";
+        core_->status_ = {};
+        Service().InjectFault("/validate_keys", c.fault);
+        EXPECT_EQ(Await([&](auto callback) { core_->CheckConnection(callback, true); }), c.ok);
+        EXPECT_EQ(core_->status_.message, c.status);
+        EXPECT_EQ(core_->contextKey_.empty(), c.clearsContext);
+        EXPECT_EQ(core_->balance_, c.balance);
+        EXPECT_TRUE(Service().RequestsTo("/validate_keys").back().query.hasQueryItem("context_key"));
+    }
+}
+
+TEST_F(KeysTest, ValidateKeysReadsContextSizeAndVerifiedMark)
+{
+    const QString key = Service().AddContext("user-1", "c", {{0, "p", -1}, {3, "s", -1}});
+    PutContext(key.toStdString(), {});
+    EXPECT_EQ(Await([&](auto callback) { core_->CheckConnection(callback, true); }), true);
+    EXPECT_EQ(core_->GetContextSize(), 2);
+    EXPECT_TRUE(core_->IsLastContextMessageVerified());
+    EXPECT_EQ(Service().RequestsTo("/validate_keys").back().QueryValue("context_key"), key);
+
+    Service().InjectFault("/health", ServiceFault::Body("not json"));
+    EXPECT_EQ(Await([&](auto callback) { core_->CheckConnection(callback, false); }), true);
+    Service().InjectFault("/health", ServiceFault::Status(500));
+    EXPECT_EQ(Await([&](auto callback) { core_->CheckConnection(callback, false); }), false);
+}
+
+TEST_F(KeysTest, ContextListSetsTheOrderAndKeepsUnlistedContexts)
+{
+    const QString a = Service().AddContext("user-1", "A", {}, R"({"units":"cm"})");
+    const QString b = Service().AddContext("user-1", "B");
+    PutContext("kept", {Message::Type::User, Message::Type::Code});
+    PutContext(a.toStdString(), {Message::Type::User});
+
+    EXPECT_EQ(Await([&](auto callback) { core_->LoadContextsFromServer(callback); }), true);
+    EXPECT_EQ(std::vector<std::string>(core_->GetContextKeys().begin(), core_->GetContextKeys().end()),
+              (std::vector<std::string>{b.toStdString(), a.toStdString()}));
+    const Context& listed = core_->contexts_.at(a.toStdString());
+    EXPECT_EQ(listed.label, L"A");
+    EXPECT_EQ(listed.features, L"{\"units\":\"cm\"}");
+    EXPECT_EQ(listed.context.size(), 1u);
+    EXPECT_EQ(core_->contexts_.at("kept").context.size(), 2u);
+
+    // An empty list changes nothing but still succeeds.
+    Service().InjectFault("/get_contexts", ServiceFault::Overriding({{"contexts", QJsonArray()}}));
+    EXPECT_EQ(Await([&](auto callback) { core_->LoadContextsFromServer(callback); }), true);
+    EXPECT_EQ(core_->GetContextKeys().size(), 2);
+}
+
+TEST_F(KeysTest, ContextLoadFillsTheContextThatWasAskedFor)
+{
+    const QString a = Service().AddContext("user-1", "A", {{0, "pa", -1}, {1, "sa", -1}});
+    const QString b = Service().AddContext("user-1", "B", {{0, "pb", -1}});
+    int changes = 0;
+    core_->changedCallback_ = [&] { ++changes; };
+
+    Service().InjectFault("/get_context", ServiceFault::Delayed(200));
+    PutContext(b.toStdString(), {Message::Type::User, Message::Type::Code});
+    core_->contextKey_.clear();
+    core_->SetCurrentContextKey(a.toStdString(), true);
+    core_->SetCurrentContextKey(b.toStdString(), true);
+    // Until its reply arrives the context that is reloaded holds no messages.
+    EXPECT_TRUE(core_->GetCurrentContextMessages().empty());
+    EXPECT_EQ(core_->currentEntryIndex_, -1);
+    ASSERT_TRUE(Talvor::Testing::WaitUntil([&] { return Service().RequestsTo("/get_context").size() == 2; }));
+    Talvor::Testing::ProcessEventsFor(400);
+
+    EXPECT_EQ(core_->contexts_.at(a.toStdString()).context.size(), 2u);
+    ASSERT_EQ(core_->GetCurrentContextMessages().size(), 1);
+    EXPECT_EQ(core_->GetCurrentContextMessages()[0].body, L"pb");
+    EXPECT_EQ(core_->currentEntryIndex_, 0);
+    EXPECT_GT(changes, 0);
+
+    // Setting the same key again does nothing.
+    Service().ClearRequests();
+    core_->SetCurrentContextKey(b.toStdString(), true);
+    Talvor::Testing::ProcessEventsFor(50);
+    EXPECT_TRUE(Service().Requests().empty());
+
+    // A reply without messages leaves them as they are.
+    Service().InjectFault("/get_context", ServiceFault::Overriding({{"messages", QJsonArray()}}));
+    EXPECT_EQ(Await([&](auto callback) { core_->LoadCurrentContextFromServer(callback); }), false);
+    EXPECT_EQ(core_->GetCurrentContextMessages().size(), 1);
+}
+
+TEST_F(KeysTest, DeletingContextsJoinsTheKeysAndClearsTheCurrentOne)
+{
+    core_.reset();
+    MakeCore(true);
+    const QString a = Service().AddContext("user-1", "A");
+    const QString b = Service().AddContext("user-1", "B");
+    PutContext(b.toStdString(), {});
+    PutContext(a.toStdString(), {Message::Type::User, Message::Type::Code});
+    core_->SetCurrentContextKey("x", false);
+    core_->SetCurrentContextKey(a.toStdString(), false);
+    core_->currentEntryIndex_ = 0;
+    const std::vector<std::string> keys{a.toStdString(), b.toStdString()};
+
+    Service().InjectFault("/delete_contexts", ServiceFault::Status(500));
+    EXPECT_EQ(Await([&](auto callback) { core_->DeleteHistories(Span<const std::string>(keys), callback); }), false);
+    EXPECT_EQ(core_->GetContextKeys().size(), 2);
+
+    EXPECT_EQ(Await([&](auto callback) { core_->DeleteHistories(Span<const std::string>(keys), callback); }), true);
+    EXPECT_EQ(Service().RequestsTo("/delete_contexts").back().target,
+              ("/delete_contexts?user_key=user-1&context_keys=" + a + "%2C%20" + b).toUtf8());
+    EXPECT_TRUE(Service().ContextKeys("user-1").isEmpty());
+    EXPECT_EQ(core_->GetContextKeys().size(), 0);
+    EXPECT_TRUE(core_->contexts_.empty());
+    EXPECT_TRUE(core_->contextKey_.empty());
+    EXPECT_EQ(core_->currentEntryIndex_, -1);
+    ConfigFile settings(SettingsPath());
+    std::string saved = "unset";
+    ASSERT_TRUE(settings.GetValue("CONTEXT_KEY", saved));
+    EXPECT_EQ(saved, "");
+}
+
+TEST_F(KeysTest, MarkingTwiceBringsTheScriptBack)
+{
+    RunChain(L"make box");
+    const std::int32_t scriptId = core_->GetCurrentContextMessages()[1].id;
+    const QString key = QString::fromStdString(core_->contextKey_);
+
+    EXPECT_EQ(Await([&](auto callback) { core_->MarkCorrect(scriptId, callback, true); }), true);
+    EXPECT_EQ(core_->GetCurrentContextMessages()[1].type, Message::Type::VerifiedCode);
+    EXPECT_EQ(Service().FindContext(key)->messages[1].type, 3);
+    EXPECT_EQ(Service().RequestsTo("/mark_correct").back().QueryValue("verify"), "true");
+    EXPECT_EQ(Await([&](auto callback) { core_->MarkCorrect(scriptId, callback, false); }), true);
+    EXPECT_EQ(core_->GetCurrentContextMessages()[1].type, Message::Type::Code);
+    EXPECT_EQ(Service().FindContext(key)->messages[1].type, 1);
+
+    EXPECT_EQ(Await([&](auto callback) { core_->MarkCorrect(999999, callback, true); }), false);
+    EXPECT_EQ(core_->GetCurrentContextMessages()[1].type, Message::Type::Code);
+
+    Talvor::Testing::AssertionCapture assertions;
+    core_->StartNewContext();
+    EXPECT_THROW(core_->MarkCorrect(scriptId, nullptr, true), std::logic_error);
+    EXPECT_EQ(core_->GetContextSize(), 0);
+}
+
+TEST_F(KeysTest, UserKeyIsStoredProtectedAndReadBack)
+{
+    core_.reset();
+    MakeCore(true);
+    core_->SetUserKey(L"secret-\u00e9-key");
+    const std::string stored = StoredValue(SettingsPath(), "USER_KEY");
+    EXPECT_TRUE(IsProtectedUserKey(stored));
+    const std::string file = ReadFileContents(Utf16ToUtf8(SettingsPath()));
+    EXPECT_EQ(file.find("secret"), std::string::npos);
+    const auto keyFile = std::filesystem::path(Utf16ToUtf8(UserKeyFilePath(SettingsPath())));
+    EXPECT_EQ(std::filesystem::status(keyFile).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    MakeCore(true);
+    EXPECT_EQ(core_->userKey_, L"secret-\u00e9-key");
+
+    // Without the per-user key the sealed value cannot be opened, and the key reads as empty.
+    std::filesystem::remove(keyFile);
+    core_.reset();
+    core_ = std::make_unique<Wrenlo>(SettingsPath(), BaseUrl());
+    EXPECT_TRUE(core_->userKey_.empty());
+}
+
+TEST_F(KeysTest, PlainUserKeyIsReadAndRewrittenProtected)
+{
+    ConfigFile(SettingsPath()).SetValue("USER_KEY", std::string_view("plain-key"));
+    ConfigFile(SettingsPath()).SetValue("CONTEXT_KEY", std::string_view("ctx-9"));
+    core_.reset();
+    core_ = std::make_unique<Wrenlo>(SettingsPath(), BaseUrl());
+    EXPECT_EQ(core_->userKey_, L"plain-key");
+    EXPECT_EQ(core_->contextKey_, "ctx-9");
+    const std::string stored = StoredValue(SettingsPath(), "USER_KEY");
+    EXPECT_TRUE(IsProtectedUserKey(stored));
+    EXPECT_EQ(stored.find("plain-key"), std::string::npos);
+}
+
+TEST_F(KeysTest, SettingsThatCannotBeWrittenAreReported)
+{
+    const std::wstring path = SettingsPath() + L"/missing/Wrenlo.ini";
+    core_.reset();
+    core_ = std::make_unique<Wrenlo>(path, BaseUrl());
+    Talvor::Testing::AssertionCapture assertions;
+    core_->SetCurrentContextKey("ctx-1", false);
+    EXPECT_EQ(core_->contextKey_, "ctx-1");
+    EXPECT_TRUE(assertions.HasFailure("configFile.SetValue( \"CONTEXT_KEY\", contextKey_ )"));
+}
+
+class CapturingLogger : public Log::ILogger
+{
+public:
+    CapturingLogger() : ILogger(Log::LogLevels::Debug) {}
+    void Log(Log::LogRecord& record) override { lines.push_back(Utf16ToUtf8(record.message)); }
+    std::vector<std::string> lines;
+};
+
+TEST_F(KeysTest, UserKeyNeverReachesTheLogOrTheStatus)
+{
+    CapturingLogger logger;
+    Log::SetGlobalLogger(&logger);
+    core_->SetUserKey(L"hidden-key-42");
+    RunChain(L"make box");
+    Await([&](auto callback) { core_->CheckConnection(callback, true); });
+    Await([&](auto callback) { core_->LoadContextsFromServer(callback); });
+    Log::SetGlobalLogger(nullptr);
+    ASSERT_FALSE(logger.lines.empty());
+    for (const auto& line : logger.lines)
+        EXPECT_EQ(line.find("hidden-key-42"), std::string::npos) << line;
+    EXPECT_EQ(core_->status_.message.find("hidden-key-42"), std::string::npos);
+}
+
+} // namespace
+} // namespace Talvor::Plugins::Wrenlo
