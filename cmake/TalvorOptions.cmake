@@ -36,3 +36,8 @@ function(talvor_link name)
         target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
     endif()
 endfunction()
+
+# Log lines and assertion reports show a source file without the first 11 characters of its absolute
+# path (the build root); the source folder is given an 11-character name so that this holds for any
+# checkout location.
+add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=/buildroot/)

@@ -277,8 +277,11 @@ public:
     int GetPolygonCornerIndex(int polygon, int vertex) const;
 
 private:
-    void ConvertTrianglePosition(const SurfacePosition& in, SurfacePosition& out, int triangleCount, T tolerance,
-                                 std::vector<int>& cornerIndices, std::vector<Vector>& cornerPositions) const;
+    // The polygon position of the point of the triangle with the weights; the triangle must be valid.
+    SurfacePosition ConvertTrianglePosition(int triangle, const Vector& weights,
+                                            const Matrix<2, 1, float>& triangleCoordinate, T tolerance,
+                                            std::vector<int>& cornerIndices,
+                                            std::vector<Vector>& cornerPositions) const;
     std::vector<Vector> GetTextureChannelVertexTangents() const;
     std::vector<Vector> GetGeodesicVertexTangents() const;
 

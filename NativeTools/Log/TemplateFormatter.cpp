@@ -298,7 +298,7 @@ public:
                 step.signedNumber.format(v.line, context);
                 break;
             default:
-                step.text.format(*Text(v, step.field), context);
+                step.text.format(v.*TextFields[step.field], context);
                 break;
             }
         }
@@ -316,13 +316,21 @@ private:
         fmt::formatter<int, wchar_t> signedNumber;
     };
 
-    static const std::wstring_view* Text(const FieldValues& v, int field)
-    {
-        const std::wstring_view* texts[] = {nullptr,     &v.level,   nullptr,    &v.thread,   nullptr,
-                                            nullptr,     &v.file,    nullptr,    &v.fileLine, &v.function,
-                                            &v.thisText, &v.context, &v.message, &v.dateTime};
-        return texts[field];
-    }
+    // The text fields by argument number; numbers are null.
+    static constexpr std::wstring_view FieldValues::*TextFields[LastField + 1] = {nullptr,
+                                                                                  &FieldValues::level,
+                                                                                  nullptr,
+                                                                                  &FieldValues::thread,
+                                                                                  nullptr,
+                                                                                  nullptr,
+                                                                                  &FieldValues::file,
+                                                                                  nullptr,
+                                                                                  &FieldValues::fileLine,
+                                                                                  &FieldValues::function,
+                                                                                  &FieldValues::thisText,
+                                                                                  &FieldValues::context,
+                                                                                  &FieldValues::message,
+                                                                                  &FieldValues::dateTime};
 
     static bool Parse(Step& step, std::wstring_view spec)
     {

@@ -95,6 +95,32 @@ Triangle LoadTriangle(const GeometryMesh<T>& mesh, unsigned primID) noexcept
     return {data.vertices[t.v[0]], data.vertices[t.v[1]], data.vertices[t.v[2]]};
 }
 
+// The corners of a triangle of a mesh attached to the queried scene itself (not reached through an
+// instance), where they lie in the vertex buffer.
+struct TriangleCorners
+{
+    const Float4* p0;
+    const Float4* p1;
+    const Float4* p2;
+
+    Triangle Load() const noexcept { return {*p0, *p1, *p2}; }
+};
+
+template <typename T, typename Result>
+TriangleCorners FindSceneTriangle(const PointQueryUserData<T, Result>& user, unsigned geomID, unsigned primID) noexcept
+{
+    const Float4* vertices = user.singleMeshVertices;
+    const TriangleIndices* indices = user.singleMeshIndices;
+    if (indices == nullptr)
+    {
+        const GeometryData<T>& data = *(*user.geometries)[geomID].GetData();
+        vertices = data.vertices.get();
+        indices = data.indices.get();
+    }
+    const TriangleIndices& t = indices[primID];
+    return {vertices + t.v[0], vertices + t.v[1], vertices + t.v[2]};
+}
+
 float SignOfSide(const Float4& q, const Float4& c, const Triangle& t) noexcept
 {
     return Dot3(q - c, Cross3(t.p1 - t.p0, t.p2 - t.p0)) >= 0.0f ? 1.0f : -1.0f;
@@ -116,41 +142,29 @@ void Record(ResultOf<K>& result, const RTCPointQueryFunctionArguments& args, con
     }
 }
 
+// A candidate triangle inside an instance: measured in instance space when the instance transform is a
+// similarity, else in world space, and reported in world space. Kept out of line so that the common
+// case below stays small.
 template <typename T, Kind K>
-bool InstanceAwareCallback(RTCPointQueryFunctionArguments* args)
+[[gnu::noinline]] bool InstanceCandidate(RTCPointQueryFunctionArguments* args)
 {
     auto& user = *static_cast<PointQueryUserData<T, ResultOf<K>>*>(args->userPtr);
     const RTCPointQueryContext& context = *args->context;
-    const unsigned stackSize = context.instStackSize;
-    Float4 q{args->query->x, args->query->y, args->query->z, 0.0f};
-    float u = 0.0f;
-    float v = 0.0f;
-
-    if (stackSize == 0)
-    {
-        // No instance: the similarity scale is 1 and the instance-to-world matrix the identity.
-        const Triangle t = LoadTriangle((*user.geometries)[args->geomID], args->primID);
-        const Float4 c = ClosestPointInRegions(q, t.p0, t.p1, t.p2, u, v);
-        const float d = Length3(q - c);
-        if (!(d < args->query->radius))
-            return false;
-        args->query->radius = d;
-        Record<K>(user.result, *args, c, K == Kind::SignedInstance ? d * SignOfSide(q, c, t) : d,
-                  RTC_INVALID_GEOMETRY_ID, u, v);
-        return true;
-    }
-
-    const float* instanceToWorld = context.inst2world[stackSize - 1];
+    const unsigned top = context.instStackSize - 1;
+    const float* instanceToWorld = context.inst2world[top];
     const unsigned instanceId = context.instID[0];
     Triangle t = LoadTriangle((*user.instances)[instanceId].GetChildGeometry(args->geomID), args->primID);
+    Float4 q{args->query->x, args->query->y, args->query->z, 0.0f};
     const float similarityScale = args->similarityScale;
     if (similarityScale > 0.0f)
-        q = TransformPoint(context.world2inst[stackSize - 1], q);
+        q = TransformPoint(context.world2inst[top], q);
     else
         t = {TransformPoint(instanceToWorld, t.p0), TransformPoint(instanceToWorld, t.p1),
              TransformPoint(instanceToWorld, t.p2)};
 
-    const Float4 c = ClosestPointInRegions(q, t.p0, t.p1, t.p2, u, v);
+    float u = 0.0f;
+    float v = 0.0f;
+    const Float4 c = ClosestPointAndWeightsOnTriangleSimd(q, t.p0, t.p1, t.p2, u, v);
     float d = Length3(q - c);
     if (similarityScale > 0.0f)
         d = d / similarityScale;
@@ -159,6 +173,29 @@ bool InstanceAwareCallback(RTCPointQueryFunctionArguments* args)
     args->query->radius = d;
     const Float4 world = similarityScale > 0.0f ? TransformPoint(instanceToWorld, c) : c;
     Record<K>(user.result, *args, world, K == Kind::SignedInstance ? d * SignOfSide(q, c, t) : d, instanceId, u, v);
+    return true;
+}
+
+template <typename T, Kind K>
+bool InstanceAwareCallback(RTCPointQueryFunctionArguments* args)
+{
+    if (args->context->instStackSize > 0) [[unlikely]]
+        return InstanceCandidate<T, K>(args);
+
+    // No instance: the similarity scale is 1 and the instance-to-world matrix the identity.
+    auto& user = *static_cast<PointQueryUserData<T, ResultOf<K>>*>(args->userPtr);
+    const TriangleCorners t = FindSceneTriangle(user, args->geomID, args->primID);
+    const Float4 q{args->query->x, args->query->y, args->query->z, 0.0f};
+    float u = 0.0f;
+    float v = 0.0f;
+    // Through the public function: inlined into the callback, the same code measured a third slower.
+    const Float4 c = ClosestPointAndWeightsOnTriangleSimd(q, *t.p0, *t.p1, *t.p2, u, v);
+    const float d = Length3(q - c);
+    if (!(d < args->query->radius))
+        return false;
+    args->query->radius = d;
+    Record<K>(user.result, *args, c, K == Kind::SignedInstance ? d * SignOfSide(q, c, t.Load()) : d,
+              RTC_INVALID_GEOMETRY_ID, u, v);
     return true;
 }
 
@@ -197,7 +234,8 @@ template <typename T>
 bool SignedClosestPointCallback(RTCPointQueryFunctionArguments* args)
 {
     auto& user = *static_cast<PointQueryUserData<T, ClosestPointResult>*>(args->userPtr);
-    const Triangle t = LoadTriangle((*user.geometries)[args->geomID], args->primID);
+    const TriangleCorners corners = FindSceneTriangle(user, args->geomID, args->primID);
+    const Triangle t = corners.Load();
     const Float4 q{args->query->x, args->query->y, args->query->z, 0.0f};
     const Float4 c = ClosestPointOnTriangleSimd(q, t.p0, t.p1, t.p2);
     const float d = Length3(q - c);

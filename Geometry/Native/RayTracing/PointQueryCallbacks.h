@@ -21,13 +21,18 @@ class GeometryMesh;
 template <typename T>
 class GeometryInstanced;
 
-// User data of every point query: the queried scene's slot tables and the result record.
+struct TriangleIndices;
+
+// User data of every point query: the queried scene's slot tables and the result record. When the scene
+// holds exactly one mesh, its buffers are given too, which spares each candidate the table lookups.
 template <typename T, typename Result>
 struct PointQueryUserData
 {
     const std::vector<GeometryMesh<T>>* geometries = nullptr;
     const std::vector<GeometryInstanced<T>>* instances = nullptr;
     Result result;
+    const Float4* singleMeshVertices = nullptr;
+    const TriangleIndices* singleMeshIndices = nullptr;
 };
 
 // Keeps a hit only when dot(ray direction, Ng) < 0; a NaN product rejects.

@@ -265,10 +265,24 @@ bool Scene<T>::IsOccluded(RTCRay& ray, bool cullBackFaces) const
 }
 
 template <typename T>
+template <typename Result>
+PointQueryUserData<T, Result> Scene<T>::MakeUserData() const noexcept
+{
+    PointQueryUserData<T, Result> user{&geometries_, &instances_, {}};
+    if (geometries_.size() == 1 && !geometries_[0].IsEmpty())
+    {
+        const GeometryData<T>& data = *geometries_[0].GetData();
+        user.singleMeshVertices = data.vertices.get();
+        user.singleMeshIndices = data.indices.get();
+    }
+    return user;
+}
+
+template <typename T>
 ClosestPointResult Scene<T>::QueryClosestPoint(const Float4& point, float radius, RTCPointQueryFunction callback) const
 {
     RequireScene();
-    PointQueryUserData<T, ClosestPointResult> user{&geometries_, &instances_, {}};
+    auto user = MakeUserData<ClosestPointResult>();
     RunPointQuery(scene_.get(), point, radius, callback, user);
     return user.result;
 }
@@ -277,7 +291,7 @@ template <typename T>
 ClosestPointWeightsResult Scene<T>::QueryClosestPointWeights(const Float4& point, float radius) const
 {
     RequireScene();
-    PointQueryUserData<T, ClosestPointWeightsResult> user{&geometries_, &instances_, {}};
+    auto user = MakeUserData<ClosestPointWeightsResult>();
     RunPointQuery(scene_.get(), point, radius, ClosestPointWeightsCallback<T>, user);
     return user.result;
 }

@@ -13,6 +13,7 @@
 #include "Geometry/Native/RayTracing/Float4.h"
 #include "Geometry/Native/RayTracing/GeometryInstanced.h"
 #include "Geometry/Native/RayTracing/GeometryMesh.h"
+#include "Geometry/Native/RayTracing/PointQueryCallbacks.h"
 #include "Geometry/Native/SurfacePosition.h"
 #include "NativeTools/Span.h"
 
@@ -112,6 +113,8 @@ private:
     friend class GeometryInstanced<T>;
 
     void RequireScene() const;
+    template <typename Result>
+    PointQueryUserData<T, Result> MakeUserData() const noexcept;
     ClosestPointResult QueryClosestPoint(const Float4& point, float radius, RTCPointQueryFunction callback) const;
     ClosestPointWeightsResult QueryClosestPointWeights(const Float4& point, float radius) const;
     // The mesh slot a result refers to, through the instance when the triangle lies in one.

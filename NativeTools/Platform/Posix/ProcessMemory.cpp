@@ -29,12 +29,13 @@ bool QueryProcessMemoryCounters(ProcessMemoryCounters& counters)
             return true;
         }
     }
-    const int file = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    // Every log record asks for the counters: the file stays open and is re-read from its start, which
+    // regenerates its content and costs a fraction of an open and close.
+    static const int file = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
     if (file < 0)
         return false;
     char text[128];
-    const ssize_t length = read(file, text, sizeof text - 1);
-    close(file);
+    const ssize_t length = pread(file, text, sizeof text - 1, 0);
     if (length <= 0)
         return false;
     text[length] = '\0';

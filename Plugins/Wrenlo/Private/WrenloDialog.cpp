@@ -177,10 +177,10 @@ void WrenloDialog::OnButtonEvaluateClicked()
             ShowCoreStatus();
             messageModel_->Reset();
 
-            auto& getFeatures = wrenlo_.hostCallbacks_.GetFeatures;
-            wrenlo_.features_ = getFeatures ? getFeatures() : std::unordered_map<std::string, std::string>();
             try
             {
+                auto& getFeatures = wrenlo_.hostCallbacks_.GetFeatures;
+                wrenlo_.features_ = getFeatures ? getFeatures() : std::unordered_map<std::string, std::string>();
                 wrenlo_.GenerateCommand(
                     std::move(prompt), [this](std::int32_t value) { OnProgress(value); }, false, false, false);
             }

@@ -69,6 +69,11 @@ const HistoryIcons& GetHistoryIcons()
     return icons;
 }
 
+QPoint Truncated(QPointF position)
+{
+    return QPoint(static_cast<int>(position.x()), static_cast<int>(position.y()));
+}
+
 bool IsScript(Message::Type type)
 {
     return type == Message::Type::Code || type == Message::Type::VerifiedCode;
@@ -285,7 +290,7 @@ bool WrenloDialog::MessageDelegate::editorEvent(QEvent* event, QAbstractItemMode
         {
             if (hit.rect.contains(position) && hit.kind >= 0 && hit.kind <= CheckpointIcon)
             {
-                QToolTip::showText(mouseEvent->globalPosition().toPoint(), QString::fromUtf8(IconToolTips[hit.kind]),
+                QToolTip::showText(Truncated(mouseEvent->globalPosition()), QString::fromUtf8(IconToolTips[hit.kind]),
                                    nullptr, QRect());
                 break;
             }
@@ -455,7 +460,7 @@ bool WrenloDialog::ContextDelegate::editorEvent(QEvent* event, QAbstractItemMode
                                                                 [window](bool) { window->contextsModel_->Reset(); });
                             });
                     });
-            menu.exec(mouseEvent->globalPosition().toPoint());
+            menu.exec(Truncated(mouseEvent->globalPosition()));
             event->accept();
         }
         // A click never changes the list's selection.

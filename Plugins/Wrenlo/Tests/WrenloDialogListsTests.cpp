@@ -231,7 +231,6 @@ TEST_F(WrenloListsTest, BusyHistoryShowsTheWaitIconOnTheLastRow)
     ASSERT_TRUE(WaitUntil([&] { return History()->isEnabled(); }));
     Settle();
     EXPECT_EQ(IconTips(4), QStringList({MarkTip, ScriptTip}));
-    SaveScreenshot(dialog_.get(), "panel-after-request.png");
 }
 
 TEST_F(WrenloListsTest, ScriptIconOpensTheCodeOfThatEntryOnly)
@@ -416,7 +415,7 @@ TEST_F(WrenloListsTest, ContextsListShowsOnlyListedContextsAndLoadsTheListLater)
     EXPECT_EQ(service_->RequestsTo("/get_contexts").size(), 2u);
 }
 
-TEST_F(WrenloListsTest, HistoryScreenshotWithSeveralEntries)
+TEST_F(WrenloListsTest, ScreenshotsOfThePanelAfterARequestAndOfALongHistory)
 {
     const QString key = AddContext({{0, "make a box", -1},
                                     {1, "box()", -1},
@@ -431,13 +430,19 @@ TEST_F(WrenloListsTest, HistoryScreenshotWithSeveralEntries)
                                     {2, "oops", -1}});
     Connect();
     OpenContext(key);
+    dialog_->resize(520, 640);
+    Prompt()->setPlainText("make a sphere");
+    QTest::keyClick(Prompt(), Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return History()->isEnabled(); }));
+    Settle();
+    SaveScreenshot(dialog_.get(), "panel-after-request.png");
+
     dialog_->OnCheckpointChanged(MessageId(key, 0), true);
     dialog_->OnHostUndo(MessageId(key, 8));
-    dialog_->resize(520, 420);
     Settle();
-    SaveScreenshot(dialog_.get(), "history-several-entries.png");
-    // The long prompt is cut to the room its icons leave.
+    SaveScreenshot(History(), "history-several-entries.png");
     EXPECT_EQ(IconTips(2), QStringList({UnmarkTip, ScriptTip}));
+    EXPECT_EQ(IconTips(1), QStringList({MarkTip, ScriptTip, CheckpointTip}));
 }
 
 } // namespace

@@ -26,6 +26,8 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTextEdit>
 
+#include <stdexcept>
+
 namespace Talvor::Testing
 {
 namespace
@@ -568,6 +570,25 @@ TEST_F(WrenloWindowTest, ASecondPressWhileBusyOnlyLogsThatWorkIsUnderWay)
     EXPECT_EQ(log.lines[0].message, L"Already working, don't start another chain");
     EXPECT_EQ(StatusText(), "Working, please wait...");
     ASSERT_TRUE(WaitUntil([&] { return IsIdleLook(); }));
+}
+
+TEST_F(WrenloWindowTest, AFailingHostCallEndsTheBusyLookWithItsText)
+{
+    Connect(); // saves the key for the window below
+    host_.dialog = nullptr;
+    auto callbacks = host_.MakeCallbacks();
+    callbacks.GetFeatures = []() -> std::unordered_map<std::string, std::string>
+    { throw std::runtime_error("scene is locked"); };
+    dialog_ = std::make_unique<WrenloDialog>(std::move(callbacks), SettingsPath(), nullptr, BaseUrl());
+    dialog_->show();
+    dialog_->Initialize();
+    ASSERT_TRUE(WaitUntil([&] { return DoIt()->isEnabled(); }));
+    SendPrompt("make a box");
+    EXPECT_TRUE(IsIdleLook());
+    EXPECT_EQ(StatusText(), "scene is locked");
+    EXPECT_EQ(StatusStyle(), "QLabel { color : red; }");
+    Settle();
+    EXPECT_EQ(RequestCount("/run"), 0);
 }
 
 TEST_F(WrenloWindowTest, CloseSlotAsksTheHostToHideThePanel)

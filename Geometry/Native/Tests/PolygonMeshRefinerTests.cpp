@@ -1,0 +1,329 @@
+#include "Geometry/Native/Tests/PolygonMeshRefinerTestSupport.h"
+
+#include "Testing/NativeTools/AssertionCapture.h"
+
+#include <opensubdiv/far/topologyRefiner.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+
+namespace Talvor::Geometry
+{
+namespace
+{
+
+using namespace RefinerTesting;
+namespace Sdc = OpenSubdiv::Sdc;
+
+template <typename T>
+class PolygonMeshRefinerTest : public ::testing::Test
+{
+protected:
+    using Vector = Matrix<3, 1, T>;
+    Testing::AssertionCapture assertions_;
+};
+
+using Precisions = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(PolygonMeshRefinerTest, Precisions);
+
+TEST(PolygonMeshRefiner, SchemeFollowsTheLargestPolygon)
+{
+    Testing::AssertionCapture assertions;
+    const Mesh<float> triangles = MakeTetrahedron<float>();
+    EXPECT_EQ(Refiner<float>(triangles, MakeSettings<float>(1)).GetImpl().GetTopologyRefiner().GetSchemeType(),
+              Sdc::SCHEME_LOOP);
+
+    // One quad among triangles makes the whole mesh Catmull-Clark.
+    const Mesh<float> mixed = Testing::MakeDegenerateFaceMesh<float>();
+    EXPECT_EQ(Refiner<float>(mixed, MakeSettings<float>(1)).GetImpl().GetTopologyRefiner().GetSchemeType(),
+              Sdc::SCHEME_CATMARK);
+    EXPECT_EQ(GetMaxPolygonVertexCount(mixed), 4);
+    EXPECT_EQ(GetMaxPolygonVertexCount(Mesh<float>()), 0);
+}
+
+TEST(PolygonMeshRefiner, RefusesMeshesItCannotRefine)
+{
+    Testing::AssertionCapture assertions;
+    Mesh<float> noPolygons = Testing::MakeUnitSquareMesh<float>();
+    noPolygons.SetPolygonCount(0, 0);
+    EXPECT_EQ(LogicErrorText([&] { Refiner<float>(noPolygons, MakeSettings<float>(1)); }), "refiner_");
+
+    // No vertices is an argument error whatever the polygons are.
+    Mesh<float> noVertices = Testing::MakeUnitSquareMesh<float>();
+    noVertices.SetVertexCount(0);
+    try
+    {
+        Refiner<float>(noVertices, MakeSettings<float>(1));
+        FAIL() << "no exception";
+    }
+    catch (const std::invalid_argument& error)
+    {
+        EXPECT_STREQ(error.what(), "Mesh has no vertices");
+    }
+
+    // Only the low four bits count, and none of 16's are set.
+    EXPECT_THROW(Refiner<float>(Testing::MakeUnitSquareMesh<float>(), MakeSettings<float>(16)), std::invalid_argument);
+
+    // An index beyond the vertices would make the topology code read out of bounds.
+    const Mesh<float> badIndex({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0)}, {{0, 1, 2, 3}});
+    EXPECT_EQ(LogicErrorText([&] { Refiner<float>(badIndex, MakeSettings<float>(1)); }), "refiner_");
+}
+
+TEST(PolygonMeshRefiner, SettingsMapOntoSchemeOptions)
+{
+    struct Case
+    {
+        int level, boundary, faceVarying;
+        bool chaikin, smooth;
+        int expectedLevel;
+        Sdc::Options::VtxBoundaryInterpolation expectedBoundary;
+        Sdc::Options::FVarLinearInterpolation expectedFaceVarying;
+    };
+    const Case cases[] = {
+        {1, 0, 0, false, false, 1, Sdc::Options::VTX_BOUNDARY_NONE, Sdc::Options::FVAR_LINEAR_NONE},
+        {2, 1, 1, true, true, 2, Sdc::Options::VTX_BOUNDARY_EDGE_ONLY, Sdc::Options::FVAR_LINEAR_CORNERS_ONLY},
+        {17, 7, 4, false, false, 1, Sdc::Options::VTX_BOUNDARY_EDGE_AND_CORNER, Sdc::Options::FVAR_LINEAR_BOUNDARIES},
+        {1, 2, -1, false, false, 1, Sdc::Options::VTX_BOUNDARY_EDGE_AND_CORNER, Sdc::Options::FVAR_LINEAR_ALL},
+        {1, 2, 9, false, false, 1, Sdc::Options::VTX_BOUNDARY_EDGE_AND_CORNER, Sdc::Options::FVAR_LINEAR_ALL},
+    };
+    const Mesh<float> mesh = Testing::MakeGridMesh<float>(2, 2);
+    for (const Case& c : cases)
+    {
+        auto settings = MakeSettings<float>(c.level);
+        settings.boundaryInterpolation = c.boundary;
+        settings.faceVaryingInterpolation = c.faceVarying;
+        settings.chaikinCreasing = c.chaikin;
+        settings.smoothTriangles = c.smooth;
+        const Refiner<float> refiner(mesh, settings);
+        const auto& topologyRefiner = refiner.GetImpl().GetTopologyRefiner();
+        const Sdc::Options options = topologyRefiner.GetSchemeOptions();
+        EXPECT_EQ(topologyRefiner.GetMaxLevel(), c.expectedLevel) << c.level;
+        EXPECT_EQ(options.GetVtxBoundaryInterpolation(), c.expectedBoundary) << c.boundary;
+        EXPECT_EQ(options.GetFVarLinearInterpolation(), c.expectedFaceVarying) << c.faceVarying;
+        EXPECT_EQ(options.GetCreasingMethod(), c.chaikin ? Sdc::Options::CREASE_CHAIKIN : Sdc::Options::CREASE_UNIFORM);
+        EXPECT_EQ(options.GetTriangleSubdivision(),
+                  c.smooth ? Sdc::Options::TRI_SUB_SMOOTH : Sdc::Options::TRI_SUB_CATMARK);
+    }
+}
+
+// The Catmull-Clark cube [-1, 1]^3 at level 1: vertex points (±5/9)^3, face points on the axes at ±1, edge
+// points with two coordinates ±0.75; their limit positions (±0.5)^3, 0.839506 and 0.609568.
+TYPED_TEST(PolygonMeshRefinerTest, CubeHasTheClosedFormPointsAndLimits)
+{
+    using T = TypeParam;
+    auto settings = MakeSettings<T>(1);
+    settings.limitPositions = true;
+    settings.limitNormals = true;
+    const Refiner<T> refiner(MakeCenteredCube<T>(), settings);
+    const auto& impl = refiner.GetImpl();
+    ASSERT_EQ(impl.GetRefinedVertices().size(), 26);
+    ASSERT_EQ(impl.GetLimitPositions().size(), 26);
+
+    int corners = 0, facePoints = 0, edgePoints = 0;
+    for (int i = 0; i < 26; ++i)
+    {
+        std::array<double, 3> point{}, limit{};
+        for (int k = 0; k < 3; ++k)
+        {
+            point[k] = std::abs(static_cast<double>(impl.GetRefinedVertices()[i][k]));
+            limit[k] = std::abs(static_cast<double>(impl.GetLimitPositions()[i][k]));
+        }
+        std::sort(point.begin(), point.end());
+        std::sort(limit.begin(), limit.end());
+        if (point[0] > 0.5)
+        {
+            ++corners;
+            for (int k = 0; k < 3; ++k)
+            {
+                EXPECT_NEAR(point[k], 5.0 / 9.0, 1e-6);
+                EXPECT_NEAR(limit[k], 0.5, 1e-6);
+            }
+        }
+        else if (point[1] < 0.5)
+        {
+            ++facePoints;
+            EXPECT_NEAR(point[2], 1.0, 1e-6);
+            EXPECT_NEAR(limit[2], 0.839506, 1e-6);
+            EXPECT_NEAR(limit[1], 0.0, 1e-6);
+        }
+        else
+        {
+            ++edgePoints;
+            EXPECT_NEAR(point[1], 0.75, 1e-6);
+            EXPECT_NEAR(point[2], 0.75, 1e-6);
+            EXPECT_NEAR(limit[1], 0.609568, 1e-6);
+            EXPECT_NEAR(limit[2], 0.609568, 1e-6);
+        }
+    }
+    EXPECT_EQ(corners, 8);
+    EXPECT_EQ(facePoints, 6);
+    EXPECT_EQ(edgePoints, 12);
+
+    // Refined vertex k < 8 is the child of coarse vertex k; by symmetry its limit normal points along it.
+    const T third = T(1) / std::sqrt(T(3));
+    for (int v = 0; v < 8; ++v)
+    {
+        const Matrix<3, 1, T> corner = impl.GetRefinedVertices()[v];
+        const Matrix<3, 1, T> expected(std::copysign(third, corner[0]), std::copysign(third, corner[1]),
+                                       std::copysign(third, corner[2]));
+        ExpectNearVector(impl.GetLimitNormals()[v], expected, 1e-6);
+    }
+}
+
+TEST(PolygonMeshRefiner, CountsGrowByLevel)
+{
+    // A closed genus-0 Catmull-Clark mesh: F * 4^L faces and F * 4^L + 2 vertices; Loop splits each
+    // triangle into four.
+    const Mesh<double> cube = MakeCenteredCube<double>();
+    for (int level = 1; level <= 3; ++level)
+    {
+        const Refiner<double> refiner(cube, MakeSettings<double>(level));
+        const auto& finest = refiner.GetImpl().GetTopologyRefiner().GetLevel(level);
+        const int faces = 6 << (2 * level);
+        EXPECT_EQ(finest.GetNumFaces(), faces) << level;
+        EXPECT_EQ(finest.GetNumVertices(), faces + 2) << level;
+        EXPECT_EQ(refiner.GetImpl().GetRefinedVertices().size(), faces + 2) << level;
+    }
+    const Refiner<double> loop(Testing::MakeTriangleMesh<double>(), MakeSettings<double>(1));
+    EXPECT_EQ(loop.GetImpl().GetTopologyRefiner().GetLevel(1).GetNumFaces(), 4);
+    EXPECT_EQ(loop.GetImpl().GetRefinedVertices().size(), 6);
+}
+
+TEST(PolygonMeshRefiner, KeepsOnlyTheLimitDataAskedFor)
+{
+    struct Case
+    {
+        bool tangents, normals, positions;
+    };
+    const Mesh<float> cube = MakeCenteredCube<float>();
+    for (const Case c : {Case{false, false, false}, Case{true, false, false}, Case{false, true, false},
+                         Case{false, false, true}, Case{true, true, true}})
+    {
+        auto settings = MakeSettings<float>(1);
+        settings.limitTangents = c.tangents;
+        settings.limitNormals = c.normals;
+        settings.limitPositions = c.positions;
+        const Refiner<float> refiner(cube, settings);
+        const auto& impl = refiner.GetImpl();
+        EXPECT_EQ(impl.GetLimitPositions().size(), c.positions ? 26 : 0);
+        EXPECT_EQ(impl.GetLimitDu().size(), c.tangents ? 26 : 0);
+        EXPECT_EQ(impl.GetLimitDv().size(), c.tangents ? 26 : 0);
+        EXPECT_EQ(impl.GetLimitNormals().size(), c.normals ? 26 : 0);
+        EXPECT_EQ(impl.HasLimitTangents(), c.tangents);
+        EXPECT_EQ(impl.HasLimitNormals(), c.normals);
+        for (const Vector3f& t : impl.GetLimitDu())
+            EXPECT_NEAR(Length(t), 1.0f, 1e-6f);
+    }
+}
+
+TEST(PolygonMeshRefiner, RefinesTextureChannelsOnlyWhenAsked)
+{
+    Mesh<float> mesh = Testing::MakeGridMesh<float>(2, 1);
+    AddPositionTextureChannel(mesh);
+    AddPositionTextureChannel(mesh);
+    const Refiner<float> without(mesh, MakeSettings<float>(1, false));
+    EXPECT_TRUE(without.GetImpl().GetRefinedTextureCoordinates().empty());
+    EXPECT_EQ(without.GetImpl().GetPatchTable().GetNumFVarChannels(), 0);
+
+    const Refiner<float> with(mesh, MakeSettings<float>(2, true));
+    const auto& channels = with.GetImpl().GetRefinedTextureCoordinates();
+    ASSERT_EQ(channels.size(), 2u);
+    const auto& finest = with.GetImpl().GetTopologyRefiner().GetLevel(2);
+    EXPECT_EQ(static_cast<int>(channels[1].size()), finest.GetNumFVarValues(1));
+    // Bilinear face-varying interpolation of coordinates equal to the positions keeps them equal.
+    for (int f = 0; f < finest.GetNumFaces(); ++f)
+        for (int k = 0; k < 4; ++k)
+            ExpectNearVector(channels[0][finest.GetFaceFVarValues(f, 0)[k]],
+                             with.GetImpl().GetRefinedVertices()[finest.GetFaceVertices(f)[k]], 1e-6);
+
+    const Refiner<float> noChannels(Testing::MakeGridMesh<float>(2, 1), MakeSettings<float>(1, true));
+    EXPECT_TRUE(noChannels.GetImpl().GetRefinedTextureCoordinates().empty());
+}
+
+// refine(A mesh) = A refine(mesh) for an affine A, so moved positions can be checked against a refiner
+// built from scratch.
+TYPED_TEST(PolygonMeshRefinerTest, UpdateKeepsTheRefinementWhileTheTopologyStays)
+{
+    using T = TypeParam;
+    using Vector = Matrix<3, 1, T>;
+    auto settings = MakeSettings<T>(2);
+    settings.limitNormals = true;
+    Mesh<T> mesh = MakeCenteredCube<T>();
+    Refiner<T> refiner(mesh, settings);
+    refiner.Update(mesh); // the first update always rebuilds
+    const auto* topologyRefiner = &refiner.GetImpl().GetTopologyRefiner();
+    const auto* ptexTable = &refiner.GetPtexIndexTable();
+
+    for (int v = 0; v < mesh.GetVertexCount(); ++v)
+    {
+        Vector p;
+        mesh.GetVertexPositions(v, 1, &p);
+        p = Vector(p[0] * T(2) + T(1), p[1] * T(3), p[2] - T(4));
+        mesh.SetVertexPositions(v, 1, &p);
+    }
+    refiner.Update(mesh);
+    EXPECT_EQ(&refiner.GetImpl().GetTopologyRefiner(), topologyRefiner);
+    EXPECT_EQ(&refiner.GetPtexIndexTable(), ptexTable);
+
+    const Refiner<T> fresh(mesh, settings);
+    const auto moved = refiner.GetImpl().GetRefinedVertices();
+    const auto expected = fresh.GetImpl().GetRefinedVertices();
+    ASSERT_EQ(moved.size(), expected.size());
+    for (int i = 0; i < moved.size(); ++i)
+        ExpectNearVector(moved[i], expected[i], 1e-5);
+    ExpectNearVector(refiner.GetImpl().GetLimitNormals()[0], fresh.GetImpl().GetLimitNormals()[0], 1e-5);
+}
+
+TEST(PolygonMeshRefiner, UpdateRebuildsWhenTheTopologyChanges)
+{
+    Testing::AssertionCapture assertions;
+    Mesh<float> mesh = Testing::MakeGridMesh<float>(2, 1);
+    AddPositionTextureChannel(mesh);
+    Refiner<float> refiner(mesh, MakeSettings<float>(1, true));
+    refiner.Update(mesh);
+
+    const auto expectRebuild = [&](const char* what, const auto& change)
+    {
+        Mesh<float> changed = mesh;
+        change(changed);
+        const auto* before = &refiner.GetImpl().GetTopologyRefiner();
+        refiner.Update(changed);
+        EXPECT_NE(&refiner.GetImpl().GetTopologyRefiner(), before) << what;
+        EXPECT_EQ(refiner.GetImpl().GetRefinedVertices().size(),
+                  refiner.GetImpl().GetTopologyRefiner().GetLevel(1).GetNumVertices())
+            << what;
+        refiner.Update(mesh);
+    };
+    expectRebuild("vertex indices", [](Mesh<float>& m) {
+        const int corners[4] = {1, 2, 5, 4};
+        m.SetPolygonVertexIndices(0, 0, 4, corners);
+    });
+    // The same flat corner list split into a triangle and a pentagon hashes the same.
+    expectRebuild("polygon sizes", [](Mesh<float>& m) {
+        const int counts[2] = {3, 5};
+        m.SetPolygonVertexCounts(Span<const int>(counts, 2), 0);
+    });
+    expectRebuild("vertex count", [](Mesh<float>& m) { m.SetVertexCount(m.GetVertexCount() + 1); });
+    expectRebuild("texture indices", [](Mesh<float>& m) {
+        const int uvs[4] = {1, 1, 4, 4};
+        m.SetPolygonTextureCoordinateIndices(0, 0, 0, 4, uvs);
+    });
+
+    // A refused topology throws and leaves the working refinement in place.
+    const auto* before = &refiner.GetImpl().GetTopologyRefiner();
+    Mesh<float> broken = mesh;
+    broken.SetVertexCount(0);
+    EXPECT_THROW(refiner.Update(broken), std::invalid_argument);
+    Mesh<float> noPolygons = mesh;
+    noPolygons.SetPolygonCount(0, 0);
+    EXPECT_THROW(refiner.Update(noPolygons), std::logic_error);
+    EXPECT_EQ(&refiner.GetImpl().GetTopologyRefiner(), before);
+    ExpectNearVector(refiner.EvaluateSurfacePosition(At(1, 0.5f, 0.5f)), Vector3f(1.5f, 0.5f, 0.0f), 1e-6);
+}
+
+} // namespace
+} // namespace Talvor::Geometry

@@ -1,0 +1,124 @@
+#include "Plugins/Autodesk/Max/Wrenlo/Private/MaxScriptFunctions.h"
+
+#include "Plugins/Autodesk/Max/Wrenlo/Private/BuildInfo.h"
+#include "Plugins/Autodesk/Max/Wrenlo/Private/HostScene.h"
+#include "Plugins/Autodesk/Max/Wrenlo/Private/ScriptRunner.h"
+
+#include "Plugins/Wrenlo/Private/HostCallbacks.h"
+#include "Plugins/Wrenlo/Private/WrenloDialog.h"
+
+#include "StandIns/MaxSdk/CoreInterface.h"
+#include "StandIns/MaxSdk/PathConfig.h"
+
+#include "NativeTools/AssertionHandler.h"
+#include "NativeTools/Platform/FileSystem.h"
+
+#include <QtCore/QMetaObject>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace Talvor::Plugins::Autodesk::Max::Wrenlo
+{
+
+namespace Assistant = ::Talvor::Plugins::Wrenlo;
+
+QPointer<MaxSDK::QmaxDockWidget> TheDialogWidget;
+QPointer<Assistant::WrenloDialog> TheDialog;
+
+namespace
+{
+
+const Primitive showDialogPrimitive(L"WlShowDialog", WlShowDialog, 0);
+const Primitive commandPrimitive(L"WlCommand", WlCommand, 0);
+
+std::string& ServiceAddress()
+{
+    static std::string address;
+    return address;
+}
+
+bool IsLoopbackOrigin(std::string_view address)
+{
+    for (std::string_view host : {std::string_view("http://127.0.0.1:"), std::string_view("http://localhost:")})
+    {
+        if (address.substr(0, host.size()) != host)
+            continue;
+        const std::string_view port = address.substr(host.size());
+        return !port.empty() && port.size() <= 5 &&
+               std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
+    return false;
+}
+
+} // namespace
+
+Value* WlShowDialog(Value**, int count)
+{
+    if (count != 0)
+        throw ArgCountError(L"WlShowDialog", 0, count);
+    if (TheDialogWidget.isNull())
+        InitializeWrenloDialog();
+    if (TheDialogWidget->isVisible())
+        QMetaObject::invokeMethod(TheDialogWidget.data(), "hide", Qt::QueuedConnection);
+    else
+    {
+        QMetaObject::invokeMethod(TheDialog.data(), "Initialize", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(TheDialogWidget.data(), "show", Qt::QueuedConnection);
+    }
+    return &ok;
+}
+
+Value* WlCommand(Value**, int count)
+{
+    if (count != 3)
+        throw ArgCountError(L"WlCommand", 3, count);
+    return &ok;
+}
+
+std::wstring GetSettingsFilePath()
+{
+    std::wstring path = IPathConfigMgr::GetPathConfigMgr()->GetDir(PathIds::PlugInConfiguration);
+    path += Platform::PreferredPathSeparator;
+    path += L"Wrenlo.ini";
+    return path;
+}
+
+void InitializeWrenloDialog()
+{
+    if (!TheDialogWidget.isNull())
+        ThrowAssertionFailure("TheDialogWidget == nullptr", {}, TALVOR_SOURCE_LOCATION());
+
+    const std::wstring settingsFilePath = GetSettingsFilePath();
+    Assistant::HostCallbacks callbacks{
+        ExecuteScriptWithCheckpoint,
+        GetSceneFeatures,
+        []
+        {
+            if (TheDialogWidget)
+                TheDialogWidget->hide();
+        },
+        [](std::int32_t checkpointId) { UndoRedoToCheckpoint(checkpointId, true); },
+        [](std::int32_t checkpointId) { UndoRedoToCheckpoint(checkpointId, false); },
+        RedrawHostViews,
+    };
+    TheDialog = new Assistant::WrenloDialog(std::move(callbacks), settingsFilePath, nullptr, ServiceAddress());
+
+    QWidget* mainWindow = GetCOREInterface()->GetMainWindow();
+    const std::string title = fmt::format("Wrenlo v{}", ProductVersion);
+    TheDialogWidget = new MaxSDK::QmaxDockWidget(0, QString::fromUtf8("wrenlo"), QString::fromStdString(title),
+                                                 mainWindow, Qt::WindowFlags());
+    TheDialogWidget->setWidget(TheDialog.data());
+    TheDialogWidget->setFloating(true);
+}
+
+bool UseLoopbackServiceAddress(std::string_view address)
+{
+    if (!TheDialog.isNull() || !IsLoopbackOrigin(address))
+        return false;
+    ServiceAddress() = address;
+    return true;
+}
+
+} // namespace Talvor::Plugins::Autodesk::Max::Wrenlo

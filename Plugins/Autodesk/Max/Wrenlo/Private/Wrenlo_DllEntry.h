@@ -1,0 +1,38 @@
+#pragma once
+// The plug-in's entry into the host: the module entry, the functions the host looks up by name, and the
+// version property stamped into every saved scene. LibInitialize sets up, in this order: the language
+// module, the common controls, the before-save notification, the profiler's namespace prefixes, the
+// listener, file and debugger loggers behind the global logger, the assertion hook and test mode.
+
+#include "Plugins/Autodesk/Max/Wrenlo/Private/PluginExport.h"
+
+#include "StandIns/MaxSdk/CoreInterface.h"
+#include "StandIns/MaxSdk/Notifications.h"
+#include "StandIns/MaxSdk/WindowsShims.h"
+
+// Records the module, its path and the main thread on process attach; TRUE for every call.
+TALVOR_PLUGIN_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, void* reserved);
+// The start-up sequence; TRUE. The host calls it once per process.
+TALVOR_PLUGIN_EXPORT int LibInitialize();
+TALVOR_PLUGIN_EXPORT int LibShutdown();
+// String 1 of the plug-in: its description.
+TALVOR_PLUGIN_EXPORT const wchar_t* LibDescription();
+// 0: the plug-in offers no classes.
+TALVOR_PLUGIN_EXPORT int LibNumberClasses();
+TALVOR_PLUGIN_EXPORT ClassDesc* LibClassDesc(int index);
+// The host's release 27000, API 66, SDK revision 0.
+TALVOR_PLUGIN_EXPORT ULONG LibVersion();
+// 0: the plug-in must be loaded at start, not on demand.
+TALVOR_PLUGIN_EXPORT ULONG CanAutoDefer();
+// For a stand-in host only: the loopback address of its stand-in service; 0 when refused.
+TALVOR_PLUGIN_EXPORT int WrenloUseLoopbackService(const char* address);
+
+namespace Talvor::Plugins::Autodesk::Max::Wrenlo
+{
+
+// The before-save notification: stamps the version property.
+void OnFilePreSave(void* parameter, NotifyInfo* notification);
+// Sets the scene's custom file property "WrenloVersion" to the product version.
+void WriteVersionFileProperty();
+
+} // namespace Talvor::Plugins::Autodesk::Max::Wrenlo

@@ -1,0 +1,72 @@
+#pragma once
+// The host's core interface, for the operations plug-ins use by role: the main window, redrawing the
+// viewports, the quiet-mode query, the log-file setting and the directory of loaded plug-in modules
+// with their class descriptors. Main thread only.
+
+#include "StandIns/MaxSdk/HostTypes.h"
+
+class QWidget;
+
+class Class_ID
+{
+public:
+    constexpr Class_ID(ULONG a = 0, ULONG b = 0) : a_(a), b_(b) {}
+    constexpr ULONG PartA() const { return a_; }
+    constexpr ULONG PartB() const { return b_; }
+    constexpr bool operator==(const Class_ID& other) const = default;
+
+private:
+    ULONG a_;
+    ULONG b_;
+};
+
+class ClassDesc
+{
+public:
+    virtual ~ClassDesc();
+    virtual Class_ID ClassID() = 0;
+};
+
+// One loaded plug-in module.
+class DllDesc
+{
+public:
+    virtual ~DllDesc();
+    virtual int NumberOfClasses() = 0;
+    // Null for an index out of range.
+    virtual ClassDesc* GetClassDesc(int index) = 0;
+};
+
+class DllDir
+{
+public:
+    virtual ~DllDir();
+    virtual int Count() = 0;
+    virtual DllDesc& GetDllDescription(int index) = 0;
+};
+
+// A host setting that holds a text.
+class ITextSetting
+{
+public:
+    virtual ~ITextSetting();
+    virtual MSTR GetText() const = 0;
+    virtual void SetText(const wchar_t* text) = 0;
+};
+
+class Interface
+{
+public:
+    virtual ~Interface();
+    // The host's main window, the parent of dock widgets.
+    virtual QWidget* GetMainWindow() = 0;
+    // Redraws every viewport; full redraws even those that seem up to date.
+    virtual void RedrawViewports(bool full) = 0;
+    // True while the host runs without user interface (asking the host's server mode too when checkServerMode).
+    virtual bool GetQuietMode(bool checkServerMode) = 0;
+    // The path of the file to which the host writes the errors of quietly failing scripts.
+    virtual ITextSetting* GetScriptErrorLogSetting() = 0;
+    virtual DllDir& GetDllDir() = 0;
+};
+
+Interface* GetCOREInterface();

@@ -1,0 +1,97 @@
+#pragma once
+// The stand-in host's control panel for tests and the stand-in host program: sets up what the host would
+// be (language, folders, quiet mode, installed plug-ins, the main window, the listener) and inspects what
+// plug-ins did to it (scene, undo and redo stacks, file properties, scripts run, redraws, dialogs, calls
+// made off the main thread). Main thread only.
+
+#include "StandIns/MaxSdk/CoreInterface.h"
+#include "StandIns/MaxSdk/HostTypes.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace Talvor
+{
+
+struct SceneNode
+{
+    MSTR kind;
+    std::map<MSTR, MSTR> properties;
+    bool operator==(const SceneNode& other) const = default;
+};
+
+struct ScriptRun
+{
+    MSTR script;
+    bool quietErrors = false;
+    bool succeeded = false;
+};
+
+struct AssertDialogCall
+{
+    int line = 0;
+    std::string file;
+    std::string function;
+    std::string message;
+};
+
+class MaxSdkControl
+{
+public:
+    // Back to a fresh host: empty scene and stacks (their records are deleted), no file properties, default
+    // settings, no installed plug-ins, counters and records cleared, a listener present. Registered script
+    // functions, notifications and the main window stay.
+    void Reset();
+
+    // Settings.
+    void SetLanguage(MSTR language);
+    void SetQuietMode(bool quiet);
+    void SetDirectory(int id, MSTR path);
+    void SetUndoLevels(int levels);
+    // Installs a plug-in module with the classes and the script commands it brings.
+    void InstallPlugin(MSTR name, std::vector<Class_ID> classes, std::vector<MSTR> commands = {});
+    // The host's main window; without one, a plain main window is made on first use (needs a QApplication).
+    void SetMainWindow(QWidget* window);
+    QWidget* MainWindow();
+
+    // The listener: its text, and whether the host has one (the_listener is null otherwise).
+    MSTR ListenerText() const;
+    void ClearListener();
+    void SetListenerPresent(bool present);
+    // Called with each text that reaches the listener.
+    void SetListenerObserver(std::function<void(const MSTR&)> observer);
+
+    // The scene.
+    const std::map<MSTR, SceneNode>& Nodes() const;
+    // Empties the scene and the undo and redo stacks, as opening a new scene does.
+    void ResetScene();
+    std::optional<MSTR> CustomFileProperty(const MSTR& name) const;
+    // Broadcasts the before-save notification, then writes the scene and its file properties; false when the
+    // file cannot be written.
+    bool SaveScene(const MSTR& path);
+    // A custom file property as stored in a saved scene file.
+    static std::optional<MSTR> ReadSavedFileProperty(const MSTR& path, const MSTR& name);
+
+    // Undo and redo stacks, by step name, oldest first.
+    std::vector<MSTR> UndoStepNames() const;
+    std::vector<MSTR> RedoStepNames() const;
+
+    // Records.
+    const std::vector<ScriptRun>& ScriptRuns() const;
+    int RedrawCount() const;
+    const std::vector<AssertDialogCall>& AssertDialogCalls() const;
+    MSTR ScriptErrorLogPath() const;
+    // Host calls made from a thread other than the main thread.
+    int ThreadViolations() const;
+    int InitCommonControlsCount() const;
+    unsigned ErrorMode() const;
+};
+
+MaxSdkControl& GetMaxSdkControl();
+
+} // namespace Talvor

@@ -1,0 +1,82 @@
+#include "StandIns/MaxSdk/SdkState.h"
+
+#include "NativeTools/Environment.h"
+#include "NativeTools/ProcessInfo.h"
+
+Listener* the_listener = nullptr;
+
+namespace Talvor::MaxSdkDetail
+{
+
+SdkState& State()
+{
+    static SdkState* const state = []
+    {
+        auto* created = new SdkState;
+        created->listener.edit_stream = &created->listenerStream;
+        the_listener = &created->listener;
+        return created;
+    }();
+    return *state;
+}
+
+namespace
+{
+// The listener exists before any plug-in is loaded.
+const bool stateCreated = (State(), true);
+} // namespace
+
+void CheckMainThread()
+{
+    if (GetCallingThreadId() != GetMainThreadId())
+        ++State().threadViolations;
+}
+
+void DeleteRecords(std::vector<RestoreObj*>& records)
+{
+    // Taken out first: a record's destructor may call back into the host.
+    std::vector<RestoreObj*> dying;
+    dying.swap(records);
+    for (auto record = dying.rbegin(); record != dying.rend(); ++record)
+        delete *record;
+}
+
+void ClearStacks()
+{
+    SdkState& state = State();
+    while (!state.openHolds.empty())
+    {
+        std::vector<RestoreObj*> records = std::move(state.openHolds.back());
+        state.openHolds.pop_back();
+        DeleteRecords(records);
+    }
+    while (!state.redoStack.empty())
+    {
+        UndoStep step = std::move(state.redoStack.back());
+        state.redoStack.pop_back();
+        DeleteRecords(step.records);
+    }
+    while (!state.undoStack.empty())
+    {
+        UndoStep step = std::move(state.undoStack.back());
+        state.undoStack.pop_back();
+        DeleteRecords(step.records);
+    }
+}
+
+void PrintToListener(const MSTR& text)
+{
+    if (the_listener != nullptr && the_listener->edit_stream != nullptr)
+        the_listener->edit_stream->printf(L"%ls", text.c_str());
+}
+
+bool IsPluginCommand(const MSTR& name)
+{
+    for (const InstalledPlugin& plugin : State().plugins)
+        for (const MSTR& command : plugin.commands)
+            if (command == name)
+                return true;
+    return false;
+}
+
+} // namespace Talvor::MaxSdkDetail
