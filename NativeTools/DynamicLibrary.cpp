@@ -11,7 +11,7 @@ namespace Talvor
 ModuleHandle LoadDynamicLibrary(std::wstring_view path, std::string* errorText)
 {
     std::string reason;
-    const ModuleHandle module = Platform::OpenLibrary(Utf16ToUtf8(path), reason);
+    const ModuleHandle module = Platform::OpenLibrary(WideToAnsi(path), reason);
     if (!module)
     {
         if (errorText)
@@ -34,7 +34,7 @@ int FreeDynamicLibrary(ModuleHandle module)
 
 std::wstring GetModuleDirectory(ModuleHandle module)
 {
-    const std::wstring file = Utf8ToUtf16(Platform::GetLibraryFilePath(module));
+    const std::wstring file = AnsiToWide(Platform::GetLibraryFilePath(module));
     const std::size_t separator = file.rfind(Platform::PreferredPathSeparator);
     if (separator == std::wstring::npos)
         return {};

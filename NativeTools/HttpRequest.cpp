@@ -101,11 +101,12 @@ HttpResult SendHttpRequest(std::wstring_view url, std::string* response, const s
 
     Platform::WebRequest request;
     request.secure = parts.secure;
-    request.host = Utf16ToUtf8(parts.host);
+    // The system's narrow form, in which a character beyond U+FFFF is one UTF-8 sequence.
+    request.host = WideToAnsi(parts.host);
     request.port = parts.port;
-    request.path = Utf16ToUtf8(parts.path);
-    request.user = Utf16ToUtf8(parts.hasUserInfo ? std::wstring_view(parts.user) : user);
-    request.password = Utf16ToUtf8(parts.hasUserInfo ? std::wstring_view(parts.password) : password);
+    request.path = WideToAnsi(parts.path);
+    request.user = WideToAnsi(parts.hasUserInfo ? std::wstring_view(parts.user) : user);
+    request.password = WideToAnsi(parts.hasUserInfo ? std::wstring_view(parts.password) : password);
     request.body = body;
     request.readBody = response != nullptr;
 

@@ -30,7 +30,7 @@ std::wstring GetSpecialFolder(int folderId)
     default:
         return {};
     }
-    return Utf8ToUtf16(Platform::GetKnownFolderPath(folder));
+    return AnsiToWide(Platform::GetKnownFolderPath(folder));
 }
 
 std::wstring GetUserProfileDirectory()

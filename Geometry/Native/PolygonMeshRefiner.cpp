@@ -149,7 +149,11 @@ void InterpolateLevels(int maxLevel, const Matrix<3, 1, T>* coarse, std::vector<
     const Matrix<3, 1, T>* source = coarse;
     Matrix<3, 1, T>* destination = intermediate.data();
     for (int level = 1; level < maxLevel; ++level)
-        destination += interpolate(level, SourcePoints<T>{source}, DestinationPoints<T>{destination});
+    {
+        const int count = interpolate(level, SourcePoints<T>{source}, DestinationPoints<T>{destination});
+        source = destination;
+        destination += count;
+    }
     interpolate(maxLevel, SourcePoints<T>{source}, DestinationPoints<T>{result});
 }
 

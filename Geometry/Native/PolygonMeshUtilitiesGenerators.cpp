@@ -52,6 +52,8 @@ void PolygonMeshUtilitiesT<T>::GenerateCircleNgon(int cornerCount, T radius)
     }
     mesh_->SetVertexCount(n);
     mesh_->SetVertexPositions(0, n, positions.data());
+    // Existing polygons keep their corner counts on resizing; the new polygon must get n corners.
+    mesh_->SetPolygonCount(0, 0);
     mesh_->SetPolygonCount(1, n);
     mesh_->SetPolygonVertexIndices(0, 0, n, corners.data());
 }
@@ -137,14 +139,16 @@ void PolygonMeshUtilitiesT<T>::GenerateGrid(int columns, int rows, bool textureC
     mesh_->SetVertexCount(vertexCount);
     mesh_->SetVertexPositions(0, vertexCount, positions.data());
     mesh_->SetPolygonCount(static_cast<int>(counts.size()), 4);
-    mesh_->SetPolygonVertexIndices(0, 0, cornerCount, corners.data());
+    if (cornerCount > 0)
+        mesh_->SetPolygonVertexIndices(0, 0, cornerCount, corners.data());
     mesh_->SetPolygonVertexCounts(Span<const int>(counts), 0);
     if (textureCoordinates)
     {
         mesh_->SetTextureChannelCount(1);
         mesh_->SetTextureCoordinateCount(0, vertexCount);
         mesh_->SetTextureCoordinates(0, 0, vertexCount, coordinates.data());
-        mesh_->SetPolygonTextureCoordinateIndices(0, 0, 0, cornerCount, corners.data());
+        if (cornerCount > 0)
+            mesh_->SetPolygonTextureCoordinateIndices(0, 0, 0, cornerCount, corners.data());
     }
 }
 

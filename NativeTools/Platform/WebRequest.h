@@ -11,9 +11,9 @@ namespace Talvor::Platform
 struct WebRequest
 {
     bool secure = false;
-    std::string host;       // UTF-8
+    std::string host;       // UTF-8 host name or address; any other character fails the request
     std::uint16_t port = 0; // 0: the scheme's default port
-    std::string path;       // UTF-8, from the first '/' on; may be empty
+    std::string path;       // UTF-8, from the first '/' on, or empty
     std::string user;       // UTF-8; Basic credentials are sent when not empty
     std::string password;
     const std::string* body = nullptr; // POST when not null and not empty, else GET

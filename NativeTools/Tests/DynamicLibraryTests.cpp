@@ -1,4 +1,5 @@
 #include "CapturedLog.h"
+#include "ScratchFolder.h"
 
 #include "NativeTools/DynamicLibrary.h"
 #include "NativeTools/Environment.h"
@@ -65,6 +66,29 @@ TEST(DynamicLibraryTest, EnvironmentStringsReachChildProcesses)
     ASSERT_TRUE(RunCommand("printf %s \"$TALVOR_CHILD_SEES\"", nullptr, &output, nullptr, nullptr));
     EXPECT_EQ(output, "value with blanks");
     EXPECT_FALSE(SetEnvironmentString("", "x"));
+}
+
+TEST(DynamicLibraryTest, PathsWithCharactersBeyondTheBasicPlaneReachTheSystemIntact)
+{
+    // U+1F600 in a folder name: a surrogate pair in wide text, one four-byte sequence on disk.
+    Testing::ScratchFolder folder;
+    const std::string emoji = "\xF0\x9F\x98\x80";
+    std::filesystem::create_directory(folder.Path() / ("lib" + emoji));
+    ModuleHandle libm = LoadDynamicLibrary(L"libm.so.6", nullptr);
+    ASSERT_NE(libm, nullptr);
+    std::filesystem::create_symlink(Utf16ToUtf8(GetModuleDirectory(libm)) + "libm.so.6",
+                                    folder.Path() / ("lib" + emoji) / "libm.so.6");
+    std::string errorText;
+    ModuleHandle linked = LoadDynamicLibrary(folder.Wide("lib" + emoji + "/libm.so.6"), &errorText);
+    EXPECT_NE(linked, nullptr) << errorText;
+    if (linked)
+        FreeDynamicLibrary(linked);
+    FreeDynamicLibrary(libm);
+
+    const std::string data = folder.Narrow("data" + emoji);
+    Testing::ScopedEnvironmentVariable dataHome("XDG_DATA_HOME", data);
+    EXPECT_EQ(GetLocalAppDataDirectory(), AnsiToWide(data));
+    EXPECT_TRUE(std::filesystem::is_directory(data));
 }
 
 TEST(SpecialFoldersTest, FoldersComeFromTheXdgVariablesAndAreCreated)

@@ -111,6 +111,41 @@ TEST_F(HttpRequestTest, CredentialsComeFromTheAddressOrTheArguments)
     EXPECT_EQ(requests[3].headers.count("authorization"), 0u);
 }
 
+TEST_F(HttpRequestTest, CredentialsBeyondTheBasicPlaneTravelAsUtf8)
+{
+    // U+1F600 as its surrogate pair; the server must see its four-byte UTF-8 form, not two encoded halves.
+    const std::wstring user = {wchar_t(0xD83D), wchar_t(0xDE00)};
+    EXPECT_EQ(SendHttpRequest(server_.Url(L"/ok"), nullptr, nullptr, user, L"pw"), HttpResult::Ok);
+    const auto requests = server_.GetRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].headers.at("authorization"), "Basic 8J+YgDpwdw==");
+}
+
+TEST_F(HttpRequestTest, AHostThatIsNoHostNameReachesNoServer)
+{
+    // Put back together into one address, each of these would lead to the loopback server, and the
+    // credentials with it, although the host it names is another.
+    const std::wstring port = std::to_wstring(server_.GetPort());
+    EXPECT_EQ(SendHttpRequest(L"http://u:p@decoy@127.0.0.1:" + port + L"/ok", nullptr, nullptr, L"", L""),
+              HttpResult::Failed);
+
+    Platform::WebRequest request;
+    request.host = "decoy";
+    request.path = "@127.0.0.1:" + std::to_string(server_.GetPort()) + "/ok";
+    request.user = "u";
+    request.password = "p";
+    int status = 0;
+    std::string body;
+    EXPECT_EQ(Platform::SendWebRequest(request, status, body), Platform::WebOutcome::Failed);
+    for (const char* host : {"", "a b", "a/b", "a?b", "a#b", "a\\b"})
+    {
+        request.host = host;
+        request.path = "/ok";
+        EXPECT_EQ(Platform::SendWebRequest(request, status, body), Platform::WebOutcome::Failed) << host;
+    }
+    EXPECT_TRUE(server_.GetRequests().empty());
+}
+
 TEST_F(HttpRequestTest, RefusesAddressesItCannotSplit)
 {
     const std::wstring port = std::to_wstring(server_.GetPort());

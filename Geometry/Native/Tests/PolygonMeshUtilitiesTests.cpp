@@ -395,12 +395,13 @@ TYPED_TEST(PolygonMeshUtilitiesTest, RevolvedGridHasPolesAndAnEquator)
         EXPECT_EQ(TestFixture::Corners(mesh, i), expected[static_cast<std::size_t>(i)]);
 }
 
-// A closed grid is a consistently oriented sphere: every edge is used once in each direction.
+// A closed grid is a consistently oriented sphere: every edge is used once in each direction. (With 3
+// columns it has only two meridians and is flat.)
 TYPED_TEST(PolygonMeshUtilitiesTest, ClosedGridsAreOrientedSpheres)
 {
     using T = TypeParam;
     using V = typename TestFixture::V;
-    for (const auto& [nu, nv] : std::vector<std::pair<int, int>>{{3, 3}, {4, 3}, {5, 4}, {7, 6}})
+    for (const auto& [nu, nv] : std::vector<std::pair<int, int>>{{4, 3}, {5, 4}, {7, 6}, {4, 9}})
     {
         typename TestFixture::Mesh mesh;
         PolygonMeshUtilitiesT<T>(mesh).GenerateGrid(nu, nv, true, false, [](T u, T v) { return V(u, v, 0); }, true);

@@ -47,6 +47,23 @@ struct HeaderListDeleter
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+// The host as a name or address that a resolver looks up. Anything else (a '@', '#', '?', '/' or blank) would
+// make the address rebuilt below name another host than the one given, with the credentials going there.
+bool IsHostName(const std::string& host)
+{
+    if (host.empty())
+        return false;
+    for (const char c : host)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool allowed = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                             (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte >= 0x80;
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
 std::string BuildUrl(const WebRequest& request)
 {
     std::string url = request.secure ? "https://" : "http://";
@@ -61,6 +78,8 @@ std::string BuildUrl(const WebRequest& request)
 
 WebOutcome SendWebRequest(const WebRequest& request, int& status, std::string& body)
 {
+    if (!IsHostName(request.host) || (!request.path.empty() && request.path.front() != '/'))
+        return WebOutcome::Failed;
     if (!InitializeCurl())
         return WebOutcome::Failed;
     std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());

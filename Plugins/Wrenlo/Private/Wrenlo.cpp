@@ -348,7 +348,7 @@ void Wrenlo::OnGenerateCommandResult(std::wstring result, const ProgressCallback
         else if (pendingScript_ == L"ERR_NO_CREDIT")
             text = "No credit remaining. Please top up.";
         else
-            text = Utf16ToUtf8(pendingScript_);
+            text = WideStringToUtf8(pendingScript_);
         status_ = {CoreStatusLevel::Error, std::move(text)};
         pendingScript_.clear();
     }
@@ -412,7 +412,7 @@ void Wrenlo::GenerateCommandFinished(bool ok, ProgressCallback progress)
 QJsonObject Wrenlo::BuildRunBody(std::wstring_view prompt, bool isError, bool noOp, std::int32_t target) const
 {
     QJsonObject body;
-    body.insert("msg", ToQString(EscapeJsonString(Utf16ToUtf8(prompt))));
+    body.insert("msg", ToQString(EscapeJsonString(WideStringToUtf8(prompt))));
     body.insert("model", model_);
     body.insert("user_key", WideStringToQString(userKey_));
     if (!contextKey_.empty())
@@ -490,7 +490,7 @@ void Wrenlo::StartNewContext()
 
 std::string Wrenlo::EncodedUserKey() const
 {
-    return EncodeUrlValue(Utf16ToUtf8(userKey_));
+    return EncodeUrlValue(WideStringToUtf8(userKey_));
 }
 
 void Wrenlo::ReportHandlerFailure(const char* what)

@@ -209,7 +209,7 @@ void WrenloDialog::OnButtonDeleteHistoryClicked()
 void WrenloDialog::OnButtonTopUpClicked() const
 {
     // The key is the account's credential: it is encoded as one query value and never logged.
-    const std::string key = WideToNarrowLatin1(QStringToWideString(ui_->userKeyLineEdit->text()));
+    const std::string key = ui_->userKeyLineEdit->text().toUtf8().toStdString();
     const std::string address = wrenlo_.ServerUrl() + "/top_up?user_key=" + EncodeUrlValue(key);
     const QUrl url(QString::fromUtf8(address), QUrl::TolerantMode);
     if (!IsTrustedPageUrl(url))

@@ -1,3 +1,4 @@
+#include "Plugins/Wrenlo/Private/QtTextConversions.h"
 #include "Plugins/Wrenlo/Private/ServiceProtocol.h"
 #include "Plugins/Wrenlo/Tests/CoreTestSupport.h"
 
@@ -10,6 +11,16 @@ namespace Talvor::Plugins::Wrenlo
 {
 namespace
 {
+
+TEST(QtTextConversionsTest, CarriesEveryUnitBetweenQtAndTheCoreUpToTheFirstZero)
+{
+    const QString emoji = QString::fromUtf8("a\xf0\x9f\x98\x80\xc3\xa9");
+    const std::wstring wide = QStringToWideString(emoji);
+    EXPECT_EQ(wide, (std::wstring{L'a', wchar_t(0xD83D), wchar_t(0xDE00), wchar_t(0xE9)}));
+    EXPECT_EQ(WideStringToQString(wide), emoji);
+    EXPECT_EQ(WideStringToUtf8(wide), "a\xf0\x9f\x98\x80\xc3\xa9");
+    EXPECT_EQ(QStringToWideString(QString::fromUtf8("ab\0cd", 5)), L"ab");
+}
 
 TEST(EscapeJsonStringTest, EscapesEachSpecialByteAndKeepsTheRest)
 {
@@ -64,6 +75,7 @@ TEST_F(PromptOnTheWire, MessageIsEscapedOnceBeforeTheJsonWriterAndKeepsNonAsciiT
         {std::wstring(L"x") + wchar_t(1), QStringLiteral("x\\u0001")},
         {L"path/to", QStringLiteral("path\\/to")},
         {L"caf\u00e9 \u65e5", QString::fromUtf8("caf\xc3\xa9 \xe6\x97\xa5")},
+        {std::wstring(L"box ") + wchar_t(0xD83D) + wchar_t(0xDE00), QString::fromUtf8("box \xf0\x9f\x98\x80")},
     };
     for (const auto& c : cases)
     {

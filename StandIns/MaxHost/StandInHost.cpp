@@ -1,0 +1,166 @@
+#include "StandIns/MaxHost/StandInHost.h"
+
+#include "StandIns/MaxSdk/MaxScript.h"
+#include "StandIns/MaxSdk/MaxSdkControl.h"
+#include "StandIns/MaxSdk/PluginEntry.h"
+
+#include "NativeTools/DynamicLibrary.h"
+#include "NativeTools/TextConversions.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QThread>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QPlainTextEdit>
+
+namespace Talvor
+{
+
+struct StandInHost::Module
+{
+    ModuleHandle handle = nullptr;
+    LibDescriptionFunction description = nullptr;
+    LibVersionFunction version = nullptr;
+};
+
+namespace
+{
+
+template <typename Function>
+Function FindEntry(ModuleHandle module, const char* name)
+{
+    return reinterpret_cast<Function>(GetLibraryFunction(module, name));
+}
+
+} // namespace
+
+StandInHost::StandInHost() : module_(std::make_unique<Module>()), mainWindow_(std::make_unique<QMainWindow>())
+{
+    mainWindow_->setObjectName(QStringLiteral("hostMainWindow"));
+    mainWindow_->setWindowTitle(QStringLiteral("Stand-in host"));
+    auto* viewports = new QLabel(QStringLiteral("Viewports"), mainWindow_.get());
+    viewports->setAlignment(Qt::AlignCenter);
+    viewports->setMinimumSize(640, 480);
+    viewports->setStyleSheet(QStringLiteral("background: #444; color: #ccc;"));
+    mainWindow_->setCentralWidget(viewports);
+
+    auto* listenerDock = new QDockWidget(QStringLiteral("Listener"), mainWindow_.get());
+    listenerDock->setObjectName(QStringLiteral("listener"));
+    listenerPane_ = new QPlainTextEdit(listenerDock);
+    listenerPane_->setReadOnly(true);
+    listenerDock->setWidget(listenerPane_);
+    mainWindow_->addDockWidget(Qt::BottomDockWidgetArea, listenerDock);
+    mainWindow_->resize(1280, 860);
+
+    MaxSdkControl& control = GetMaxSdkControl();
+    control.SetMainWindow(mainWindow_.get());
+    QPlainTextEdit* pane = listenerPane_;
+    control.SetListenerObserver(
+        [pane](const MSTR& text)
+        {
+            pane->moveCursor(QTextCursor::End);
+            pane->insertPlainText(QString::fromStdString(Utf16ToUtf8(text)));
+        });
+}
+
+StandInHost::~StandInHost()
+{
+    MaxSdkControl& control = GetMaxSdkControl();
+    control.SetListenerObserver({});
+    // The host's stacks die before its window, as at the end of a session: records still tell their plug-in.
+    control.ResetScene();
+    control.SetMainWindow(nullptr);
+}
+
+bool StandInHost::LoadPlugin(const std::wstring& path, std::string& errorText)
+{
+    ModuleHandle handle = LoadDynamicLibrary(path, &errorText);
+    if (handle == nullptr)
+        return false;
+    const auto dllMain = FindEntry<DllMainFunction>(handle, "DllMain");
+    const auto initialize = FindEntry<LibInitializeFunction>(handle, "LibInitialize");
+    const auto description = FindEntry<LibDescriptionFunction>(handle, "LibDescription");
+    const auto version = FindEntry<LibVersionFunction>(handle, "LibVersion");
+    if (dllMain == nullptr || initialize == nullptr || description == nullptr || version == nullptr)
+    {
+        errorText = "The module lacks an entry point";
+        return false;
+    }
+    if (!dllMain(ModuleFromLibraryHandle(handle), DLL_PROCESS_ATTACH, nullptr) || !initialize())
+    {
+        errorText = "The module refused to start";
+        return false;
+    }
+    module_->handle = handle;
+    module_->description = description;
+    module_->version = version;
+    return true;
+}
+
+std::wstring StandInHost::PluginDescription() const
+{
+    const wchar_t* text = module_->description != nullptr ? module_->description() : nullptr;
+    return text != nullptr ? text : L"";
+}
+
+unsigned StandInHost::PluginVersion() const
+{
+    return module_->version != nullptr ? module_->version() : 0;
+}
+
+bool StandInHost::UsePluginService(const std::string& address)
+{
+    using UseServiceFunction = int (*)(const char*);
+    const auto useService =
+        module_->handle != nullptr ? FindEntry<UseServiceFunction>(module_->handle, "WrenloUseLoopbackService") : nullptr;
+    return useService != nullptr && useService(address.c_str()) != 0;
+}
+
+bool StandInHost::RunScript(const std::wstring& script)
+{
+    return ExecuteMAXScriptScript(script.c_str(), MAXScript::ScriptSource::Dynamic, false, nullptr, true) != FALSE;
+}
+
+QMainWindow* StandInHost::MainWindow() const
+{
+    return mainWindow_.get();
+}
+
+QPlainTextEdit* StandInHost::ListenerPane() const
+{
+    return listenerPane_;
+}
+
+bool StandInHost::DockPanel(const QString& objectName)
+{
+    auto* dock = mainWindow_->findChild<QDockWidget*>(objectName);
+    if (dock == nullptr)
+        return false;
+    dock->setFloating(false);
+    mainWindow_->addDockWidget(Qt::RightDockWidgetArea, dock);
+    mainWindow_->resizeDocks({dock}, {460}, Qt::Horizontal);
+    return true;
+}
+
+bool StandInHost::SaveScreenshot(const QString& path) const
+{
+    return mainWindow_->grab().save(path, "PNG");
+}
+
+bool ProcessEventsUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition())
+    {
+        if (deadline.hasExpired())
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+} // namespace Talvor
