@@ -155,6 +155,26 @@ TEST_F(CrashHandlerTest, WriteMiniDumpKindsAndFailures)
                                                                 ", error: No such file or directory (0x2)"}));
 }
 
+TEST_F(CrashHandlerTest, ADumpThatFailsWhileBeingWrittenIsRemoved)
+{
+    // Every write to the full device fails after its opening succeeded; the dump path is a link to it, so
+    // removing what is at the path removes the link, never the device.
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no full device";
+    const std::filesystem::path link = folder_ / "full.dmp";
+    std::filesystem::create_symlink("/dev/full", link);
+    CapturedLog log;
+    EXPECT_FALSE(WriteMiniDump(nullptr, NormalDump, PathIn("full.dmp")));
+    EXPECT_FALSE(std::filesystem::is_symlink(std::filesystem::symlink_status(link)));
+    EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+    const auto lines = log.GetLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].level, Info);
+    EXPECT_EQ(lines[1].level, Warning);
+    EXPECT_TRUE(lines[1].message.starts_with("Could not write dump file " + link.string() + ", error: "))
+        << lines[1].message;
+}
+
 TEST_F(CrashHandlerTest, ARealFaultWritesTheDumpBeforeTheProcessEnds)
 {
     // The child is a fork at this point, so it sees the same folder; its thread is the main thread there.

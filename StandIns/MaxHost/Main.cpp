@@ -1,6 +1,6 @@
 // The stand-in host as a program: loads the plug-in module, docks its panel and either runs with a window
 // or, with --prompt, sends one prompt, prints the listener and the scene's nodes and writes a screenshot.
-//   MaxHostStandIn --plugin FILE --service URL [--user-key KEY] [--config-dir DIR] [--prompt TEXT]
+//   MaxHostStandIn --module FILE --service URL [--user-key KEY] [--config-dir DIR] [--prompt TEXT]
 //                  [--screenshot FILE] [--timeout MS]
 #include "StandIns/MaxHost/PanelUser.h"
 #include "StandIns/MaxHost/StandInHost.h"
@@ -14,6 +14,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTextStream>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMainWindow>
@@ -55,14 +56,14 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption pluginOption("plugin", "The plug-in module.", "file");
+    const QCommandLineOption moduleOption("module", "The plug-in module.", "file");
     const QCommandLineOption serviceOption("service", "The stand-in service's loopback address.", "url");
     const QCommandLineOption keyOption("user-key", "The user key saved in the plug-in's settings.", "key");
     const QCommandLineOption configOption("config-dir", "The host's plug-in configuration folder.", "dir");
     const QCommandLineOption promptOption("prompt", "Sends one prompt, prints the result and quits.", "text");
     const QCommandLineOption screenshotOption("screenshot", "Where the screenshot goes (with --prompt).", "file");
     const QCommandLineOption timeoutOption("timeout", "Milliseconds to wait for the service.", "ms", "60000");
-    parser.addOptions({pluginOption, serviceOption, keyOption, configOption, promptOption, screenshotOption,
+    parser.addOptions({moduleOption, serviceOption, keyOption, configOption, promptOption, screenshotOption,
                        timeoutOption});
     parser.process(application);
     const int timeoutMs = parser.value(timeoutOption).toInt();
@@ -86,7 +87,7 @@ int main(int argc, char** argv)
     host.MainWindow()->show();
 
     std::string error;
-    if (!host.LoadPlugin(ToWide(parser.value(pluginOption)), error))
+    if (!host.LoadPlugin(ToWide(parser.value(moduleOption)), error))
     {
         std::cerr << "Cannot load the plug-in: " << error << "\n";
         return 1;

@@ -199,6 +199,28 @@ TEST_F(PolygonMeshQueryContextTest, ChannelCachesHaveTheirOwnKeys)
     EXPECT_EQ(counting_.GetTotalCount(), 0);
 }
 
+// A fill that throws leaves keys that claim nothing, so the next call fetches again instead of returning
+// half-filled caches as valid.
+TEST_F(PolygonMeshQueryContextTest, AFailedChannelFillIsNotCached)
+{
+    const int outsideThePool = 99;
+    mesh_.SetPolygonTextureCoordinateIndices(1, 3, 1, 1, &outsideThePool);
+    EXPECT_THROW(context_.ValidateChannel(counting_, 3, 1), std::out_of_range);
+    EXPECT_TRUE(context_.cornerTextureCoordinates.empty());
+
+    const int inThePool = 9;
+    mesh_.SetPolygonTextureCoordinateIndices(1, 3, 1, 1, &inThePool);
+    ASSERT_TRUE(context_.ValidateChannel(counting_, 3, 1));
+    EXPECT_EQ(context_.cornerTextureIndices, (std::vector<int>{2, 9, 5}));
+    ASSERT_EQ(context_.cornerTextureCoordinates.size(), 3u);
+    EXPECT_EQ(context_.cornerTextureCoordinates[1], Vector3f(9, 1, 0));
+
+    EXPECT_THROW(context_.ValidateChannelValues(counting_, 4, 7), std::out_of_range);
+    counting_.ResetCounts();
+    EXPECT_THROW(context_.ValidateChannelValues(counting_, 4, 7), std::out_of_range);
+    EXPECT_EQ(Count(MeshCall::GetPolygonDataValues), 1);
+}
+
 TEST_F(PolygonMeshQueryContextTest, ResetRefetchesEverythingAndKeepsTheStorage)
 {
     ASSERT_TRUE(context_.Validate(counting_, 4, true, true, 0, 5));

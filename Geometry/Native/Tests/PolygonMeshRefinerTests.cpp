@@ -1,5 +1,9 @@
 #include "Geometry/Native/Tests/PolygonMeshRefinerTestSupport.h"
 
+#include "Geometry/Native/PolygonMeshUtilitiesRefiner.h"
+#include "NativeTools/Log/GlobalLogger.h"
+#include "NativeTools/Log/ILogger.h"
+#include "NativeTools/Log/LogRecord.h"
 #include "Testing/NativeTools/AssertionCapture.h"
 
 #include <opensubdiv/far/topologyRefiner.h>
@@ -10,6 +14,8 @@
 #include <array>
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace Talvor::Geometry
 {
@@ -71,6 +77,46 @@ TEST(PolygonMeshRefiner, RefusesMeshesItCannotRefine)
     // An index beyond the vertices would make the topology code read out of bounds.
     const Mesh<float> badIndex({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0)}, {{0, 1, 2, 3}});
     EXPECT_EQ(LogicErrorText([&] { Refiner<float>(badIndex, MakeSettings<float>(1)); }), "refiner_");
+}
+
+class RecordingLogger final : public Log::ILogger
+{
+public:
+    RecordingLogger() : ILogger(Log::LogLevels::Debug) {}
+    void Log(Log::LogRecord& record) override { records.push_back(record); }
+    std::vector<Log::LogRecord> records;
+};
+
+TEST(PolygonMeshRefiner, TopologyErrorsOfTheLibraryGoToTheLog)
+{
+    Testing::AssertionCapture assertions;
+    RecordingLogger logger;
+    Log::SetGlobalLogger(&logger);
+    Mesh<float> noPolygons = Testing::MakeUnitSquareMesh<float>();
+    noPolygons.SetPolygonCount(0, 0);
+    EXPECT_THROW(Refiner<float>(noPolygons, MakeSettings<float>(1)), std::logic_error);
+    Log::SetGlobalLogger(nullptr);
+
+    bool found = false;
+    for (const Log::LogRecord& record : logger.records)
+        found = found || (record.level == Log::LogLevels::Error && record.message.find(L"OpenSubdiv") == 0);
+    EXPECT_TRUE(found);
+}
+
+TEST(PolygonMeshRefiner, CreationAnswersNullWhereNothingCanBeRefined)
+{
+    Testing::AssertionCapture assertions;
+    const Mesh<double> square = Testing::MakeUnitSquareMesh<double>();
+    EXPECT_EQ(CreateRefinerIfRefinable(square, MakeSettings<double>(0)), nullptr);
+    EXPECT_EQ(CreateRefinerIfRefinable(square, MakeSettings<double>(16)), nullptr);
+    EXPECT_EQ(CreateRefinerIfRefinable(Mesh<double>(), MakeSettings<double>(1)), nullptr);
+    const auto refiner = CreateRefinerIfRefinable(square, MakeSettings<double>(17));
+    ASSERT_NE(refiner, nullptr);
+    EXPECT_EQ(refiner->GetImpl().GetRefinedVertices().size(), 9);
+
+    EXPECT_NE(MakeRefiner(square, MakeSettings<double>(2)), nullptr);
+    EXPECT_THROW(MakeRefiner(Mesh<double>(), MakeSettings<double>(1)), std::invalid_argument);
+    EXPECT_THROW(MakeRefiner(square, MakeSettings<double>(0)), std::invalid_argument);
 }
 
 TEST(PolygonMeshRefiner, SettingsMapOntoSchemeOptions)

@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace Talvor::Geometry
@@ -26,6 +29,73 @@ class PolygonMeshTest : public ::testing::Test
 };
 using FloatTypes = ::testing::Types<float, double>;
 TYPED_TEST_SUITE(PolygonMeshTest, FloatTypes);
+
+#if defined(__GNUC__) && !defined(_MSC_VER)
+// The slot of a virtual member function: under the Itanium C++ ABI its member pointer holds one plus the
+// slot's byte offset in the virtual table.
+template <typename Member>
+std::ptrdiff_t SlotOf(Member member)
+{
+    static_assert(sizeof(Member) == 2 * sizeof(std::ptrdiff_t));
+    std::ptrdiff_t offset = 0;
+    std::memcpy(&offset, &member, sizeof(offset));
+    return (offset - 1) / static_cast<std::ptrdiff_t>(sizeof(void*));
+}
+
+// Meshes compiled apart from this library (the host adapter's) depend on every operation keeping its slot.
+TYPED_TEST(PolygonMeshTest, OperationsKeepTheirVirtualTableSlots)
+{
+    using M = IPolygonMeshT<TypeParam>;
+    const struct
+    {
+        std::ptrdiff_t actual;
+        std::ptrdiff_t expected;
+        const char* name;
+    } slots[] = {
+        {SlotOf(&M::ReservedSlot0), 0, "ReservedSlot0"},
+        {SlotOf(&M::GetVertexCount), 1, "GetVertexCount"},
+        {SlotOf(&M::SetVertexCount), 2, "SetVertexCount"},
+        {SlotOf(&M::GetVertexPositions), 3, "GetVertexPositions"},
+        {SlotOf(&M::GetVertexPositionView), 4, "GetVertexPositionView"},
+        {SlotOf(&M::SetVertexPositions), 5, "SetVertexPositions"},
+        {SlotOf(&M::GetTriangleCount), 8, "GetTriangleCount"},
+        {SlotOf(&M::GetTriangleVertexIndices), 9, "GetTriangleVertexIndices"},
+        {SlotOf(&M::GetTriangleTextureCoordinateIndices), 10, "GetTriangleTextureCoordinateIndices"},
+        {SlotOf(&M::GetTrianglePolygonIndices), 11, "GetTrianglePolygonIndices"},
+        {SlotOf(&M::GetPolygonCount), 13, "GetPolygonCount"},
+        {SlotOf(&M::SetPolygonCount), 14, "SetPolygonCount"},
+        {SlotOf(&M::GetPolygonVertexCount), 15, "GetPolygonVertexCount"},
+        {SlotOf(&M::SetPolygonVertexCounts), 16, "SetPolygonVertexCounts"},
+        {SlotOf(&M::GetPolygonVertexIndices), 17, "GetPolygonVertexIndices"},
+        {SlotOf(&M::SetPolygonVertexIndices), 18, "SetPolygonVertexIndices"},
+        {SlotOf(&M::GetTextureChannelCount), 21, "GetTextureChannelCount"},
+        {SlotOf(&M::SetTextureChannelCount), 22, "SetTextureChannelCount"},
+        {SlotOf(&M::HasTextureChannel), 23, "HasTextureChannel"},
+        {SlotOf(&M::GetTextureCoordinateCount), 24, "GetTextureCoordinateCount"},
+        {SlotOf(&M::SetTextureCoordinateCount), 25, "SetTextureCoordinateCount"},
+        {SlotOf(&M::GetPolygonTextureCoordinateIndex), 26, "GetPolygonTextureCoordinateIndex"},
+        {SlotOf(&M::SetPolygonTextureCoordinateIndices), 27, "SetPolygonTextureCoordinateIndices"},
+        {SlotOf(&M::GetTextureCoordinates), 28, "GetTextureCoordinates"},
+        {SlotOf(&M::SetTextureCoordinates), 29, "SetTextureCoordinates"},
+        {SlotOf(&M::HasPolygonAttribute), 33, "HasPolygonAttribute"},
+        {SlotOf(&M::GetPolygonAttribute), 34, "GetPolygonAttribute"},
+        {SlotOf(&M::SetPolygonAttribute), 35, "SetPolygonAttribute"},
+        {SlotOf(&M::GetDataChannelCount), 36, "GetDataChannelCount"},
+        {SlotOf(&M::GetPolygonDataValues), 37, "GetPolygonDataValues"},
+        {SlotOf(&M::GetVertexNormals), 38, "GetVertexNormals"},
+        {SlotOf(&M::GetTriangleCornerNormals), 44, "GetTriangleCornerNormals"},
+        {SlotOf(&M::GetPolygonCornerNormals), 46, "GetPolygonCornerNormals"},
+        {SlotOf(&M::IsMirrored), 48, "IsMirrored"},
+        {SlotOf(&M::ReservedSlot21), 54, "ReservedSlot21"},
+        {SlotOf(&M::GetScene), 55, "GetScene"},
+    };
+    for (const auto& slot : slots)
+        EXPECT_EQ(slot.actual, slot.expected) << slot.name;
+    // No destructor slot after the last operation, and nothing but the virtual table pointer.
+    EXPECT_FALSE(std::has_virtual_destructor_v<M>);
+    EXPECT_EQ(sizeof(M), sizeof(void*));
+}
+#endif
 
 TYPED_TEST(PolygonMeshTest, InMemoryMeshKeepsTheStorageRules)
 {

@@ -115,6 +115,25 @@ TYPED_TEST(SurfaceCoordinateTest, PolygonCoordinatesNameCornersMidPointsAndTheCe
     EXPECT_NEAR(lowered[1], 0.5, 1e-3);
 }
 
+// A point just outside the polygon next to the mid-point of an edge has no bilinear coordinate in the
+// sub-quad that holds it; the nearest-edge fallback then gives f = 1, which must not name the next corner.
+TYPED_TEST(SurfaceCoordinateTest, TheNearestEdgeFallbackKeepsTheSubQuad)
+{
+    using T = TypeParam;
+    using V3 = typename TestFixture::V3;
+    const auto c = RegularPolygon<T>(5, 1.0);
+    for (int i = 0; i < 5; ++i)
+    {
+        const V3 mid = (c[static_cast<std::size_t>(i)] + c[static_cast<std::size_t>((i + 1) % 5)]) * T(0.5);
+        const V3 outside = mid + V3(mid / Length(mid)) * T(0.002);
+        const Matrix<2, 1, T> uv = GetUvCoordinate(outside, AsSpan(c), T(0.001));
+        // The edge mid-point belongs to sub-quads i and i + 1; the lower index holds it.
+        EXPECT_EQ(std::floor(uv[0]), T(i == 4 ? 0 : i)) << "edge " << i;
+        EXPECT_LT(Length(V3(GetPointFromUvCoordinate(uv, AsSpan(c)) - mid)), 0.003) << "edge " << i;
+    }
+    EXPECT_EQ(this->assertions_.GetCount(), 0);
+}
+
 TYPED_TEST(SurfaceCoordinateTest, CoordinatesRoundTripThroughPoints)
 {
     using T = TypeParam;

@@ -46,6 +46,11 @@ void WriteVersionFileProperty()
     ExecuteMAXScriptScript(script.c_str(), MAXScript::ScriptSource::Dynamic, false, nullptr, true);
 }
 
+bool ShouldAppendToLogFile(std::wstring_view path)
+{
+    return GetFileSize(path) < MaxAppendedLogFileSize;
+}
+
 } // namespace Talvor::Plugins::Autodesk::Max::Wrenlo
 
 BOOL DllMain(HINSTANCE module, DWORD reason, void*)
@@ -84,8 +89,7 @@ int LibInitialize()
     const std::string firstLine =
         fmt::format("\nLog starts on {}, Wrenlo {}, {}", WideToNarrowLatin1(DateTime::Now().Format(L"%Y-%m-%d %H:%M:%S")),
                     Bridge::BuildLabel, WideToAnsi(hostDirectory));
-    const bool append = GetFileSize(std::wstring_view(logFilePath)) < Bridge::MaxAppendedLogFileSize;
-    Bridge::FileLogger.AddWriter(logFilePath, append, firstLine);
+    Bridge::FileLogger.AddWriter(logFilePath, Bridge::ShouldAppendToLogFile(logFilePath), firstLine);
 
     static Log::Logger* const debugLogger = []
     {

@@ -10,6 +10,8 @@
 #include "StandIns/MaxSdk/Notifications.h"
 #include "StandIns/MaxSdk/WindowsShims.h"
 
+#include <string_view>
+
 // Records the module, its path and the main thread on process attach; TRUE for every call.
 TALVOR_PLUGIN_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, void* reserved);
 // The start-up sequence; TRUE. The host calls it once per process.
@@ -34,5 +36,8 @@ namespace Talvor::Plugins::Autodesk::Max::Wrenlo
 void OnFilePreSave(void* parameter, NotifyInfo* notification);
 // Sets the scene's custom file property "WrenloVersion" to the product version.
 void WriteVersionFileProperty();
+// True while the log file is smaller than 1,000,000 bytes (a missing file counts as empty): the next start
+// appends to it; a larger one starts afresh.
+bool ShouldAppendToLogFile(std::wstring_view path);
 
 } // namespace Talvor::Plugins::Autodesk::Max::Wrenlo
