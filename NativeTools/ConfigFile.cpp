@@ -22,6 +22,24 @@ namespace
 {
 constexpr std::string_view Blanks = " \t\r\n";
 
+std::atomic<ConfigFileOpenFilter> openFilter{nullptr};
+
+bool OpenForReading(std::ifstream& stream, std::wstring_view path)
+{
+    const ConfigFileOpenFilter filter = openFilter.load(std::memory_order_relaxed);
+    if (filter != nullptr && !filter(path, false))
+        return false;
+    return OpenInputFile(stream, path, std::ios_base::in);
+}
+
+bool OpenForWriting(std::ofstream& stream, std::wstring_view path, std::ios_base::openmode mode)
+{
+    const ConfigFileOpenFilter filter = openFilter.load(std::memory_order_relaxed);
+    if (filter != nullptr && !filter(path, true))
+        return false;
+    return OpenOutputFile(stream, path, mode);
+}
+
 bool IsSettingOf(std::string_view line, std::string_view key)
 {
     return line.size() > key.size() && line.starts_with(key) && line[key.size()] == '=';
@@ -42,7 +60,7 @@ ReadResult ReadAllLines(const std::wstring& path, std::vector<std::string>& line
     if (kind == Platform::PathKind::Directory)
         return ReadResult::Unreadable;
     std::ifstream stream;
-    if (!OpenInputFile(stream, path, std::ios_base::in))
+    if (!OpenForReading(stream, path))
         return ReadResult::Unreadable;
     ReadLines(stream, lines);
     return stream.bad() ? ReadResult::Unreadable : ReadResult::Read;
@@ -76,12 +94,12 @@ bool ReplaceFileWithLines(const std::wstring& path, const std::vector<std::strin
     if (std::filesystem::exists(target, error))
     {
         std::ofstream probe;
-        if (!OpenOutputFile(probe, Platform::FromFileSystemPath(target), std::ios_base::app))
+        if (!OpenForWriting(probe, Platform::FromFileSystemPath(target), std::ios_base::app))
             return false;
     }
 
     std::ofstream stream;
-    if (!OpenOutputFile(stream, temporaryWide, std::ios_base::trunc))
+    if (!OpenForWriting(stream, temporaryWide, std::ios_base::trunc))
         return false;
     WriteLines(stream, lines);
     stream.close();
@@ -117,7 +135,7 @@ bool ConfigFile::GetValue(std::string_view key, std::string& value)
         return true;
     }
     std::ifstream stream;
-    if (!OpenInputFile(stream, path_, std::ios_base::in))
+    if (!OpenForReading(stream, path_))
         return false;
     std::string line;
     while (std::getline(stream, line))
@@ -152,7 +170,7 @@ float ConfigFile::GetFloat(std::string_view key, float defaultValue)
 bool ConfigFile::ReadAll(std::map<std::string, std::string>& values) const
 {
     std::ifstream stream;
-    if (!OpenInputFile(stream, path_, std::ios_base::in))
+    if (!OpenForReading(stream, path_))
         return false;
     std::string line;
     while (std::getline(stream, line))
@@ -217,6 +235,11 @@ void SetKeyValueLine(std::vector<std::string>& lines, std::string_view key, std:
         }
     }
     lines.push_back(std::move(setting));
+}
+
+void SetConfigFileOpenFilterForTesting(ConfigFileOpenFilter filter) noexcept
+{
+    openFilter.store(filter, std::memory_order_relaxed);
 }
 
 } // namespace Talvor

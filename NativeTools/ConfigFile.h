@@ -55,4 +55,10 @@ private:
 // Replaces the first line that begins with key "=" by key "=" value, or appends such a line.
 void SetKeyValueLine(std::vector<std::string>& lines, std::string_view key, std::string_view value);
 
+// Test seam: while a filter is set, every file that ConfigFile opens (the settings file and the new
+// file written beside it) is offered to it first, and an open it refuses fails as a denied access
+// would, also for a user whom file permissions do not stop. Null removes the filter.
+using ConfigFileOpenFilter = bool (*)(std::wstring_view path, bool forWriting);
+void SetConfigFileOpenFilterForTesting(ConfigFileOpenFilter filter) noexcept;
+
 } // namespace Talvor

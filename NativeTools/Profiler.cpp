@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 #ifndef TALVOR_BUILD_CHANGESET
@@ -76,6 +77,8 @@ std::string DotLabelText(std::string_view text)
     return escaped;
 }
 
+std::atomic<std::uint64_t> profilerInstances{0};
+
 Profiler processProfiler(false, nullptr);
 Profiler* activeProfiler = &processProfiler;
 
@@ -84,7 +87,8 @@ Profiler* activeProfiler = &processProfiler;
 Profiler::Profiler(bool enabled, ProfilerTraceCallback traceCallback)
     : depth_(1), enabled_(enabled), locationCount_(1), fullNames_{}, shortNames_{}, openCalls_{}, stack_{}, stats_{},
       enabledStart_(0), enabledTime_(0), traceCallback_(traceCallback), maxDepthReached_(false),
-      maxLocationsReached_(false), workerThreadsIgnored_(false), threadId_(GetCallingThreadId()), clock_(nullptr)
+      maxLocationsReached_(false), workerThreadsIgnored_(false), threadId_(GetCallingThreadId()), clock_(nullptr),
+      instanceId_(++profilerInstances)
 {
     fullNames_[0] = "Start";
     stack_[0] = {0, &stats_[0][0], Now(), 0};

@@ -100,6 +100,8 @@ public:
     bool Enter(int location);
     void Leave();
     int GetDepth() const { return depth_; }
+    // A number that no other profiler of the process has had, also one built later at the same address.
+    std::uint64_t GetInstanceId() const { return instanceId_; }
 
     // Replaces the steady clock, for tests; null restores it. Takes effect for the next reading.
     void SetClock(Clock clock);
@@ -134,6 +136,7 @@ private:
     std::vector<std::string> namespacePrefixes_;
     std::uint32_t threadId_;
     Clock clock_;
+    std::uint64_t instanceId_;
 };
 
 // The active profiler: the process-wide one (built disabled) unless SetProfiler chose another.
@@ -142,12 +145,33 @@ Profiler* GetProfiler();
 // of its own alive while it is active.
 Profiler* SetProfiler(Profiler* profiler);
 
+// A location index together with the profiler it was registered with; in any other profiler the index names
+// nothing, or another location.
+struct ProfileLocation
+{
+    std::uint64_t profilerId;
+    int index;
+};
+
+// Registers fullName (which must outlive the profiler) with the active profiler.
+inline ProfileLocation RegisterProfileLocation(const char* fullName)
+{
+    Profiler* profiler = GetProfiler();
+    return {profiler->GetInstanceId(), profiler->AddLocation(fullName, true)};
+}
+
 // Opens a call on construction and closes it on destruction, when the profiler recorded it.
 class ProfileScope
 {
 public:
     ProfileScope(int location, Profiler* profiler = GetProfiler())
         : profiler_(profiler), recorded_(profiler->Enter(location))
+    {
+    }
+    // Records only while the profiler that the location was registered with is the active one.
+    explicit ProfileScope(const ProfileLocation& location)
+        : profiler_(GetProfiler()),
+          recorded_(profiler_->GetInstanceId() == location.profilerId && profiler_->Enter(location.index))
     {
     }
     ~ProfileScope()
@@ -170,9 +194,10 @@ std::string FormatMilliseconds(std::int32_t microseconds);
 
 #define TALVOR_PROFILE_CONCAT_(a, b) a##b
 #define TALVOR_PROFILE_CONCAT(a, b) TALVOR_PROFILE_CONCAT_(a, b)
-// Registers the enclosing function with the active profiler on first use and records the rest of its scope.
+// Registers the enclosing function with the active profiler on first use and records the rest of its scope while
+// that profiler is active.
 #define TALVOR_PROFILE_FUNCTION()                                                                                      \
-    static const int TALVOR_PROFILE_CONCAT(talvorProfileLocation_, __LINE__) =                                         \
-        ::Talvor::GetProfiler()->AddLocation(__PRETTY_FUNCTION__, true);                                               \
+    static const ::Talvor::ProfileLocation TALVOR_PROFILE_CONCAT(talvorProfileLocation_, __LINE__) =                   \
+        ::Talvor::RegisterProfileLocation(__PRETTY_FUNCTION__);                                                        \
     const ::Talvor::ProfileScope TALVOR_PROFILE_CONCAT(talvorProfileScope_, __LINE__)(                                 \
         TALVOR_PROFILE_CONCAT(talvorProfileLocation_, __LINE__))

@@ -41,7 +41,8 @@ std::uint64_t HashPointsParallel(const unsigned char* data, int count, std::ptrd
 {
     const int fullChunks = count / ArrayHashChunkSize;
     const int rest = count - ArrayHashChunkSize * fullChunks;
-    if (fullChunks == 0)
+    // Fewer than one chunk, or a negative count (which hashes to 0 like an empty array).
+    if (fullChunks <= 0)
         return HashPoints<Scalar, Stored>(data, count, stride);
 
     const int chunkCount = rest > 0 ? fullChunks + 1 : fullChunks;

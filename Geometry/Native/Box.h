@@ -95,14 +95,22 @@ constexpr T Midpoint(T min, T max)
     else
         return min + (max - min) * T(0.5);
 }
-// The sign of the 2-D cross product (b - a) x (p - a) is positive; int products in 64 bits.
+// The sign of the 2-D cross product (b - a) x (p - a) is positive; exact for every int.
 template <typename T>
 constexpr bool IsLeftOf(T ax, T ay, T bx, T by, T px, T py)
 {
     if constexpr (std::is_integral_v<T>)
     {
+        // Differences of ints stay below 2^32, so the products reach 2^64 and their difference 2^65: too
+        // much for 64 bits. The double estimate is off by less than 2^13; when it lies below 2^62 the true
+        // value lies below 2^63 and the product difference taken modulo 2^64 is exact.
         using W = std::int64_t;
-        return (W(bx) - W(ax)) * (W(py) - W(ay)) - (W(by) - W(ay)) * (W(px) - W(ax)) > 0;
+        using U = std::uint64_t;
+        const W ex = W(bx) - W(ax), ey = W(by) - W(ay), qx = W(px) - W(ax), qy = W(py) - W(ay);
+        const double estimate = double(ex) * double(qy) - double(ey) * double(qx);
+        if (!(std::abs(estimate) < 0x1p62))
+            return estimate > 0;
+        return static_cast<W>(U(ex) * U(qy) - U(ey) * U(qx)) > 0;
     }
     else
         return (bx - ax) * (py - ay) - (by - ay) * (px - ax) > T(0);

@@ -264,6 +264,9 @@ PolygonMeshRefiner<T>::RefinerImpl::RefinerImpl(const IPolygonMeshT<T>& mesh, co
     patchTable_.reset(Far::PatchTableFactory::Create(*refiner_, patchOptions));
     if (patchTable_ == nullptr)
         ThrowAssertionFailure("patchTable_", "", TALVOR_SOURCE_LOCATION());
+    // With base-level indices included, the patch table counts the finest level's vertices from the
+    // coarse vertex count on.
+    patchVertexOffset_ = refiner_->GetLevel(0).GetNumVertices();
     patchMap_ = std::make_unique<Far::PatchMap>(*patchTable_);
     if (patchMap_ == nullptr)
         ThrowAssertionFailure("patchMap_", "", TALVOR_SOURCE_LOCATION());

@@ -30,12 +30,14 @@ bool IsUnitCoordinate(T value)
     return T(0) <= value && value <= T(1);
 }
 
+// vertices index every level's vertices, the finest level's starting at offset.
 template <typename T>
-Matrix<3, 1, T> Weighted(Span<const Matrix<3, 1, T>> source, Far::ConstIndexArray vertices, const T* weights)
+Matrix<3, 1, T> Weighted(Span<const Matrix<3, 1, T>> source, Far::ConstIndexArray vertices, int offset,
+                         const T* weights)
 {
     Matrix<3, 1, T> sum = Matrix<3, 1, T>::Zero();
     for (int k = 0; k < vertices.size(); ++k)
-        sum += weights[k] * source[vertices[k]];
+        sum += weights[k] * source[vertices[k] - offset];
     return sum;
 }
 
@@ -65,17 +67,17 @@ PtexCoordinate<T> GetPtexCoordinate(const typename PolygonMeshRefiner<T>::PtexIn
 {
     PtexCoordinate<T> result;
     result.uv = coarsePoint.surfaceCoordinate.Cast<T>();
-    const Far::TopologyRefiner& refiner = *ptexIndexTable.refiner;
-    const Far::TopologyLevel& base = refiner.GetLevel(0);
+    const std::vector<int>& firstPtexFaces = ptexIndexTable.firstPtexFaces;
     const int face = coarsePoint.faceIndex;
-    if (face < 0 || face >= base.GetNumFaces())
+    if (face < 0 || face + 1 >= static_cast<int>(firstPtexFaces.size()))
         return result;
 
-    const int cornerCount = base.GetFaceVertices(face).size();
-    const int regularSize = refiner.GetSchemeType() == Sdc::SCHEME_LOOP ? 3 : 4;
-    const int ptexCount = cornerCount == regularSize ? 1 : cornerCount;
+    // A face of the scheme's regular size has one ptex face, any other one per corner; so three ptex faces
+    // are a triangle under Catmull-Clark.
+    const int firstPtexFace = firstPtexFaces[face];
+    const int ptexCount = firstPtexFaces[face + 1] - firstPtexFace;
     int sub = 0;
-    if (cornerCount == 3 && regularSize > 3)
+    if (ptexCount == 3)
     {
         // Barycentric coordinates of a triangle under Catmull-Clark: its three corner sub-quads.
         const float u = coarsePoint.surfaceCoordinate[0];
@@ -95,7 +97,7 @@ PtexCoordinate<T> GetPtexCoordinate(const typename PolygonMeshRefiner<T>::PtexIn
         }
         result.uv = Matrix<2, 1, T>(static_cast<T>(u), static_cast<T>(coarsePoint.surfaceCoordinate[1]));
     }
-    result.faceIndex = ptexIndexTable.ptexIndices.GetFaceId(face) + sub;
+    result.faceIndex = firstPtexFace + sub;
     result.valid = sub < ptexCount && IsUnitCoordinate(result.uv[0]) && IsUnitCoordinate(result.uv[1]);
     return result;
 }
@@ -119,8 +121,9 @@ PolygonMeshRefiner<T>::RefinerImpl::Locate(const SurfacePosition& coarsePoint,
 template <typename T>
 Far::ConstIndexArray PolygonMeshRefiner<T>::RefinerImpl::GetPatchVertices(const Handle& handle) const
 {
-    const Far::ConstIndexArray vertexIndices =
-        refiner_->GetLevel(refiner_->GetMaxLevel()).GetFaceVertices(handle.patchIndex);
+    // The vertices of the finest-level face handle.patchIndex, read from the patch table's own compact
+    // list (which counts the vertices of every level) rather than through the level's offset table.
+    const Far::ConstIndexArray vertexIndices = patchTable_->GetPatchVertices(handle);
     if (!(vertexIndices.size() <= 4))
         ThrowAssertionFailure("vertexIndices.size() <= 4", "", TALVOR_SOURCE_LOCATION());
     return vertexIndices;
@@ -147,7 +150,7 @@ void PolygonMeshRefiner<T>::RefinerImpl::EvaluateSurfacePosition(const SurfacePo
     T w[4] = {T(0), T(0), T(0), T(0)};
     patchTable_->EvaluateBasis(*location.handle, u, v, w);
     for (const Pair& pair : pairs)
-        *pair.destination += Weighted(pair.source, vertexIndices, w);
+        *pair.destination += Weighted(pair.source, vertexIndices, patchVertexOffset_, w);
 
     if (resultSurfacePosition != nullptr)
     {
@@ -180,9 +183,9 @@ void PolygonMeshRefiner<T>::RefinerImpl::EvaluateSurfacePositionWithDerivatives(
     patchTable_->EvaluateBasis(*location.handle, location.uv[0], location.uv[1], wP, wDu, wDv);
 
     for (int s = 0; s < sources.size(); ++s)
-        *destinations[s] += Weighted(sources[s], vertexIndices, wP);
-    *destinations[sources.size()] += Weighted(sources[0], vertexIndices, wDu);
-    *destinations[sources.size() + 1] += Weighted(sources[0], vertexIndices, wDv);
+        *destinations[s] += Weighted(sources[s], vertexIndices, patchVertexOffset_, wP);
+    *destinations[sources.size()] += Weighted(sources[0], vertexIndices, patchVertexOffset_, wDu);
+    *destinations[sources.size() + 1] += Weighted(sources[0], vertexIndices, patchVertexOffset_, wDv);
 }
 
 template <typename T>

@@ -40,10 +40,18 @@ struct PolygonMeshRefiner<T>::PtexIndexTable
     explicit PtexIndexTable(const OpenSubdiv::Far::TopologyRefiner& topologyRefiner)
         : refiner(&topologyRefiner), ptexIndices(topologyRefiner)
     {
+        const int faceCount = topologyRefiner.GetLevel(0).GetNumFaces();
+        firstPtexFaces.resize(static_cast<std::size_t>(faceCount) + 1);
+        for (int f = 0; f < faceCount; ++f)
+            firstPtexFaces[f] = ptexIndices.GetFaceId(f);
+        firstPtexFaces[faceCount] = ptexIndices.GetNumFaces();
     }
 
     const OpenSubdiv::Far::TopologyRefiner* refiner; // held by the RefinerImpl, not owned
     OpenSubdiv::Far::PtexIndices ptexIndices;
+    // The first ptex face of every coarse face and then the ptex face count, so that a face's ptex count
+    // is the difference of two neighbours: one memory access per lookup.
+    std::vector<int> firstPtexFaces;
 };
 
 template <typename T>
@@ -123,6 +131,8 @@ private:
     std::unique_ptr<OpenSubdiv::Far::TopologyRefiner> refiner_;
     std::unique_ptr<OpenSubdiv::Far::PatchTable> patchTable_;
     std::unique_ptr<OpenSubdiv::Far::PatchMap> patchMap_;
+    // Where the finest level starts in the patch table's vertex indices.
+    int patchVertexOffset_ = 0;
     std::vector<Vector> refinedVertices_;
     std::vector<std::vector<Vector>> refinedTextureCoordinates_;
     std::vector<Vector> limitPositions_;

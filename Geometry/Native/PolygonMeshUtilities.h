@@ -151,8 +151,8 @@ public:
     // outside the triangulation pass unchanged (angle 0). angles, when not empty, receives the signed angle
     // from the triangle's first edge to the polygon's u direction. out (and angles) must hold at least as
     // many entries as the input (std::logic_error otherwise, before anything is written).
-    void ToPolygonSurfacePositions(Span<const SurfacePosition> positions, Span<SurfacePosition> out,
-                                   Span<float> angles, T tolerance) const;
+    void ToPolygonSurfacePositions(Span<const SurfacePosition> positions, Span<SurfacePosition> out, Span<float> angles,
+                                   T tolerance) const;
     // Marker records pass on their position; a record without a valid triangle gives {-1, (0, -1)}.
     void ToPolygonSurfacePositions(Span<const TriangleSurfacePosition> positions, Span<SurfacePosition> out,
                                    T tolerance) const;
@@ -271,8 +271,7 @@ public:
     void GetFanTriangles(std::vector<std::array<int, 3>>& triangles) const;
     // Appends every polygon as quads (c0, c(2m-1), c(2m), c(2m+1)) and, for odd corner counts, the triangle
     // (c0, c(n-2), c(n-1)).
-    void GetQuadsAndTriangles(std::vector<std::array<int, 3>>& triangles,
-                              std::vector<std::array<int, 4>>& quads) const;
+    void GetQuadsAndTriangles(std::vector<std::array<int, 3>>& triangles, std::vector<std::array<int, 4>>& quads) const;
     // The first corner of the polygon using the vertex, or -1.
     int GetPolygonCornerIndex(int polygon, int vertex) const;
 

@@ -169,7 +169,8 @@ void PolygonMeshUtilitiesT<T>::GenerateRevolvedGrid(T size, int columns, int row
     {
         const T ring = std::sin(Pi<T>() * v);
         const T angle = TwoPi<T>() * u;
-        return size * (transform * Vector(T(0.5) * std::sin(angle) * ring, T(0.5) * std::cos(angle) * ring, T(0.5) - v));
+        return size *
+               (transform * Vector(T(0.5) * std::sin(angle) * ring, T(0.5) * std::cos(angle) * ring, T(0.5) - v));
     };
     GenerateGrid(columns + 1, rows, textureCoordinates, sameDiagonal, revolution, true);
 }

@@ -107,7 +107,8 @@ bool PolygonMeshUtilitiesT<T>::IntersectPolygon(int polygon, const Ray<3, T>& ra
     T t = T(0);
     const auto report = [&](const Vector2& coordinate)
     {
-        out.surfaceCoordinate = Matrix<2, 1, float>(static_cast<float>(coordinate[0]), static_cast<float>(coordinate[1]));
+        out.surfaceCoordinate =
+            Matrix<2, 1, float>(static_cast<float>(coordinate[0]), static_cast<float>(coordinate[1]));
         if (distance != nullptr)
             *distance = t;
         return true;
@@ -150,8 +151,8 @@ bool PolygonMeshUtilitiesT<T>::IntersectPolygon(int polygon, const Ray<3, T>& ra
         else
             continue;
         const Vector2 st = QuadCoordinate(point, corner, m1, centre, m0);
-        out.surfaceCoordinate = Matrix<2, 1, float>(static_cast<float>(i) + static_cast<float>(st[0]),
-                                                    static_cast<float>(st[1]));
+        out.surfaceCoordinate =
+            Matrix<2, 1, float>(static_cast<float>(i) + static_cast<float>(st[0]), static_cast<float>(st[1]));
         if (distance != nullptr)
             *distance = t;
         return true;
@@ -160,8 +161,8 @@ bool PolygonMeshUtilitiesT<T>::IntersectPolygon(int polygon, const Ray<3, T>& ra
 }
 
 template <typename T>
-bool PolygonMeshUtilitiesT<T>::IntersectRay(const Ray<3, T>& ray, SurfacePosition& out, T* distance,
-                                            bool cullBackFaces, bool findNearest) const
+bool PolygonMeshUtilitiesT<T>::IntersectRay(const Ray<3, T>& ray, SurfacePosition& out, T* distance, bool cullBackFaces,
+                                            bool findNearest) const
 {
     if (meshConst_->GetPolygonCount() < 1)
         return false;

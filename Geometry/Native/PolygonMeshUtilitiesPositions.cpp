@@ -73,8 +73,7 @@ void PolygonMeshUtilitiesT<T>::ToPolygonSurfacePositions(Span<const SurfacePosit
                                                          T tolerance) const
 {
     TALVOR_MESH_UTILITIES_REQUIRE(out.size() >= positions.size(), "", "ToPolygonSurfacePositions");
-    TALVOR_MESH_UTILITIES_REQUIRE(angles.empty() || angles.size() >= positions.size(), "",
-                                  "ToPolygonSurfacePositions");
+    TALVOR_MESH_UTILITIES_REQUIRE(angles.empty() || angles.size() >= positions.size(), "", "ToPolygonSurfacePositions");
     const int triangleCount = meshConst_->GetTriangleCount();
     // The output may be the input: the angles need the inputs after the outputs are written.
     std::vector<SurfacePosition> inputs;

@@ -1,17 +1,20 @@
-// Surface frames on a refiner's limit surface. The refiner library is not part of this build yet, so a
-// context that carries a refiner is refused here, the one place that will evaluate it.
+// Surface frames on a refiner's finest level, kept apart so that the frames themselves need not see the
+// refiner's interface.
 
+#include "Geometry/Native/PolygonMeshRefiner.h"
 #include "Geometry/Native/PolygonMeshUtilitiesDetail.h"
 
 namespace Talvor::Geometry::Detail
 {
 
 template <typename T>
-void EvaluateRefinedSurface(const PolygonMeshRefiner<T>& /*refiner*/, const SurfacePosition& /*surfacePosition*/,
-                            bool /*wantNormal*/, Matrix<3, 1, T>& /*point*/, Matrix<3, 1, T>& /*normal*/)
+void EvaluateRefinedSurface(const PolygonMeshRefiner<T>& refiner, const SurfacePosition& surfacePosition,
+                            bool wantNormal, Matrix<3, 1, T>& point, Matrix<3, 1, T>& normal)
 {
-    ThrowAssertionFailure("refiner == nullptr", "Surface frames on a refined surface are not available in this build",
-                          TALVOR_MESH_UTILITIES_LOCATION("GetSurfacePositionTransform"));
+    if (wantNormal)
+        refiner.EvaluateSurfacePositionAndNormal(surfacePosition, point, normal);
+    else
+        point = refiner.EvaluateSurfacePosition(surfacePosition);
 }
 
 template void EvaluateRefinedSurface<float>(const PolygonMeshRefiner<float>&, const SurfacePosition&, bool,

@@ -4,8 +4,8 @@ namespace Talvor::Geometry
 {
 
 template <typename T>
-std::unique_ptr<PolygonMeshRefiner<T>> CreateRefinerIfRefinable(const IPolygonMeshT<T>& mesh,
-                                                                 const typename PolygonMeshRefiner<T>::Settings& settings)
+std::unique_ptr<PolygonMeshRefiner<T>>
+CreateRefinerIfRefinable(const IPolygonMeshT<T>& mesh, const typename PolygonMeshRefiner<T>::Settings& settings)
 {
     // The refiner uses only the low four bits of the level, so 16 means no refinement at all.
     if ((settings.level & 0xF) < 1 || mesh.GetVertexCount() < 1)
@@ -21,8 +21,8 @@ std::unique_ptr<PolygonMeshRefiner<T>> MakeRefiner(const IPolygonMeshT<T>& mesh,
 }
 
 #define TALVOR_INSTANTIATE_REFINER_CREATION(T)                                                                         \
-    template std::unique_ptr<PolygonMeshRefiner<T>> CreateRefinerIfRefinable(                                          \
-        const IPolygonMeshT<T>&, const PolygonMeshRefiner<T>::Settings&);                                              \
+    template std::unique_ptr<PolygonMeshRefiner<T>> CreateRefinerIfRefinable(const IPolygonMeshT<T>&,                  \
+                                                                             const PolygonMeshRefiner<T>::Settings&);  \
     template std::unique_ptr<PolygonMeshRefiner<T>> MakeRefiner(const IPolygonMeshT<T>&,                               \
                                                                 const PolygonMeshRefiner<T>::Settings&);
 

@@ -60,8 +60,8 @@ void PolygonMeshUtilitiesT<T>::GetBarycentricCoordinateAndTriangle(const Surface
     for (std::size_t k = 1; k + 1 < p.size(); ++k)
     {
         Vector2d st;
-        const double d2 = ClosestPointOnTriangle(point64, p0, p[k].template Cast<double>(),
-                                                 p[k + 1].template Cast<double>(), &st);
+        const double d2 =
+            ClosestPointOnTriangle(point64, p0, p[k].template Cast<double>(), p[k + 1].template Cast<double>(), &st);
         const bool take = maxSquaredDistance < T(0) ? d2 < best : d2 <= static_cast<double>(maxSquaredDistance);
         if (take)
         {
@@ -103,9 +103,8 @@ SurfacePosition PolygonMeshUtilitiesT<T>::GetClosestSurfacePosition(const Vector
 }
 
 template <typename T>
-typename PolygonMeshUtilitiesT<T>::Transform PolygonMeshUtilitiesT<T>::GetSurfaceTransform(int triangle,
-                                                                                           const T* weights,
-                                                                                           Vector* up) const
+typename PolygonMeshUtilitiesT<T>::Transform
+PolygonMeshUtilitiesT<T>::GetSurfaceTransform(int triangle, const T* weights, Vector* up) const
 {
     int indices[3];
     meshConst_->GetTriangleVertexIndices(triangle, 1, indices);

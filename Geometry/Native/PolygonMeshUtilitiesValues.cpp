@@ -12,8 +12,8 @@ namespace Talvor::Geometry
 // --- single values
 
 template <typename T>
-typename PolygonMeshUtilitiesT<T>::Vector PolygonMeshUtilitiesT<T>::GetSurfacePoint(const SurfacePosition& surfacePosition,
-                                                                                    Context& context) const
+typename PolygonMeshUtilitiesT<T>::Vector
+PolygonMeshUtilitiesT<T>::GetSurfacePoint(const SurfacePosition& surfacePosition, Context& context) const
 {
     if (!context.Validate(*meshConst_, surfacePosition.faceIndex, true, false))
         return Vector::Zero();
@@ -220,7 +220,8 @@ template <typename T>
 std::vector<typename PolygonMeshUtilitiesT<T>::Vector>
 PolygonMeshUtilitiesT<T>::GetSurfacePoints(Span<const TriangleSurfacePosition> positions, bool skipInvalid) const
 {
-    return CollectAtTriangles<T>(*meshConst_, positions, skipInvalid, [this](int triangle, const Vector& weights)
+    return CollectAtTriangles<T>(*meshConst_, positions, skipInvalid,
+                                 [this](int triangle, const Vector& weights)
                                  { return GetTrianglePoint(triangle, weights); });
 }
 
@@ -251,21 +252,20 @@ PolygonMeshUtilitiesT<T>::GetSurfaceTextureCoordinates(int channel, Span<const T
                                                        bool skipInvalid) const
 {
     const IPolygonMeshT<T>& mesh = *meshConst_;
-    return CollectAtTriangles<T>(mesh, positions, skipInvalid,
-                                 [&mesh, channel](int triangle, const Vector& weights)
-                                 {
-                                     const std::array<int, 3> indices =
-                                         mesh.GetTriangleTextureCoordinateIndices(channel, triangle);
-                                     Vector sum = Vector::Zero();
-                                     for (int k = 0; k < 3; ++k)
-                                     {
-                                         Vector coordinate;
-                                         mesh.GetTextureCoordinates(channel, indices[static_cast<std::size_t>(k)], 1,
-                                                                    &coordinate);
-                                         sum += weights[k] * coordinate;
-                                     }
-                                     return sum;
-                                 });
+    return CollectAtTriangles<T>(
+        mesh, positions, skipInvalid,
+        [&mesh, channel](int triangle, const Vector& weights)
+        {
+            const std::array<int, 3> indices = mesh.GetTriangleTextureCoordinateIndices(channel, triangle);
+            Vector sum = Vector::Zero();
+            for (int k = 0; k < 3; ++k)
+            {
+                Vector coordinate;
+                mesh.GetTextureCoordinates(channel, indices[static_cast<std::size_t>(k)], 1, &coordinate);
+                sum += weights[k] * coordinate;
+            }
+            return sum;
+        });
 }
 
 // --- whole-mesh gathers and small helpers
@@ -331,7 +331,8 @@ PolygonMeshUtilitiesT<T>::GetVertexNormals(const std::vector<IndexRange>& select
 }
 
 template <typename T>
-std::vector<typename PolygonMeshUtilitiesT<T>::Vector> PolygonMeshUtilitiesT<T>::GetTextureCoordinates(int channel) const
+std::vector<typename PolygonMeshUtilitiesT<T>::Vector>
+PolygonMeshUtilitiesT<T>::GetTextureCoordinates(int channel) const
 {
     const int n = meshConst_->GetTextureCoordinateCount(channel);
     std::vector<Vector> coordinates(static_cast<std::size_t>(n));

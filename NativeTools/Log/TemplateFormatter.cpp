@@ -84,8 +84,35 @@ bool NamesField(std::wstring_view text, std::wstring_view name)
     return false;
 }
 
+// "{}" and "{3}" reach fields by their place in the argument list; only the level width "{0}" needs
+// no field computed.
+bool ReachesFieldsByPosition(std::wstring_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != L'{')
+            continue;
+        if (i + 1 < text.size() && text[i + 1] == L'{')
+        {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < text.size() && text[end] >= L'0' && text[end] <= L'9')
+            ++end;
+        const std::wstring_view number = text.substr(i + 1, end - i - 1);
+        if (number.empty() ? end < text.size() && (text[end] == L'}' || text[end] == L':')
+                           : number.find_first_not_of(L'0') != std::wstring_view::npos)
+            return true;
+    }
+    return false;
+}
+
 unsigned FieldsNamedBy(std::wstring_view expanded)
 {
+    if (ReachesFieldsByPosition(expanded))
+        return ProcessField | FileField | FileLineField | FunctionField | ThisField | ContextField | DateTimeField |
+               ThreadField;
     unsigned fields = 0;
     const std::pair<const wchar_t*, unsigned> names[] = {{L"process", ProcessField},   {L"file", FileField},
                                                          {L"fileline", FileLineField}, {L"function", FunctionField},
@@ -669,10 +696,12 @@ void TemplateFormatter::Modify(LogRecord& record)
     std::wstring thisText;
     if (record.thisValue != 1 && (fields & ThisField) != 0)
         v.thisText = thisText = FormatThis(record.thisValue);
+    bool hasContext = false;
     if ((fields & ContextField) != 0 || (compiled.macros & (1u << ContextMacro)) != 0)
     {
         const LogContextStack& stack = GetThreadContextStack();
-        if (!stack.empty())
+        hasContext = !stack.empty();
+        if (hasContext)
             v.context = stack.back();
     }
     std::wstring dateTime;
@@ -690,7 +719,7 @@ void TemplateFormatter::Modify(LogRecord& record)
         present |= 1u << FunctionMacro;
     if (record.thisValue != 1)
         present |= 1u << ThisMacro;
-    if (!v.context.empty())
+    if (hasContext)
         present |= 1u << ContextMacro;
 
     LineBuffer line;

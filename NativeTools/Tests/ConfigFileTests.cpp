@@ -227,6 +227,54 @@ TEST(ConfigFileTest, AFileWithoutPermissionIsLeftAloneAndTheCallFails)
     EXPECT_EQ(ReadBytes(locked), "KEEP=1\nKEY=old\n");
 }
 
+// Makes ConfigFile's opens fail as the system's would, for the length of a scope.
+class ScopedOpenFilter
+{
+public:
+    explicit ScopedOpenFilter(ConfigFileOpenFilter filter) { SetConfigFileOpenFilterForTesting(filter); }
+    ~ScopedOpenFilter() { SetConfigFileOpenFilterForTesting(nullptr); }
+    ScopedOpenFilter(const ScopedOpenFilter&) = delete;
+    ScopedOpenFilter& operator=(const ScopedOpenFilter&) = delete;
+};
+
+bool IsLockedFile(std::wstring_view path)
+{
+    return path.ends_with(L"/locked.ini");
+}
+
+// The same rules as the permission test above, for any user, root included.
+TEST(ConfigFileTest, AFileThatCannotBeOpenedIsLeftAloneAndTheCallFails)
+{
+    struct Case
+    {
+        const char* name;
+        ConfigFileOpenFilter filter;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"not readable", [](std::wstring_view path, bool forWriting) { return forWriting || !IsLockedFile(path); },
+         false},
+        {"not writable", [](std::wstring_view path, bool forWriting) { return !forWriting || !IsLockedFile(path); },
+         true},
+        {"no file can be made beside it",
+         [](std::wstring_view path, bool forWriting) { return !forWriting || IsLockedFile(path); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        ScratchFolder folder;
+        const std::string locked = folder.WriteFile("locked.ini", "KEEP=1\nKEY=old\n");
+        const ScopedOpenFilter filter(c.filter);
+        EXPECT_FALSE(ConfigFile(folder.Wide("locked.ini")).SetValue("KEY", "new")) << c.name;
+        EXPECT_FALSE(ConfigFile(folder.Wide("locked.ini")).RemoveValue("KEY")) << c.name;
+        std::string value;
+        EXPECT_EQ(ConfigFile(folder.Wide("locked.ini")).GetValue("KEY", value), c.readable) << c.name;
+        std::map<std::string, std::string> values;
+        EXPECT_EQ(ConfigFile(folder.Wide("locked.ini")).ReadAll(values), c.readable) << c.name;
+        EXPECT_EQ(ReadBytes(locked), "KEEP=1\nKEY=old\n") << c.name;
+        EXPECT_EQ(CountEntries(folder.Path()), 1u) << c.name;
+    }
+}
+
 TEST(SetKeyValueLineTest, ReplacesTheFirstSettingOrAppends)
 {
     std::vector<std::string> lines = {"A=1", "KEY=old", "KEY=dup", "KEYS=x"};

@@ -228,6 +228,33 @@ TEST(ProfilerTest, ActiveProfilerAndFunctionScopes)
     EXPECT_EQ(SetProfiler(nullptr), processWide);
 }
 
+void FunctionOfTheFirstProfiler()
+{
+    TALVOR_PROFILE_FUNCTION();
+}
+
+TEST(ProfilerTest, AFunctionIsRecordedOnlyByTheProfilerItWasRegisteredWith)
+{
+    const auto first = MakeProfiler();
+    SetProfiler(first.get());
+    first->SetEnabled(true);
+    FunctionOfTheFirstProfiler();
+
+    // The second profiler's own location has the index that the function has in the first one.
+    const auto second = MakeProfiler();
+    const int own = second->AddLocation("Own", false);
+    SetProfiler(second.get());
+    second->SetEnabled(true);
+    FunctionOfTheFirstProfiler();
+    EXPECT_EQ(second->GetLocationStats(own).calls, 0);
+    EXPECT_EQ(second->GetDepth(), 1);
+
+    SetProfiler(first.get());
+    FunctionOfTheFirstProfiler();
+    EXPECT_EQ(first->FindLocationStats("Talvor::{anonymous}::FunctionOfTheFirstProfiler").calls, 2);
+    SetProfiler(nullptr);
+}
+
 class ProfilerReportsTest : public ::testing::Test
 {
 protected:

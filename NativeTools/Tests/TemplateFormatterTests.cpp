@@ -102,6 +102,25 @@ TEST(TemplateFormatterTest, FieldsOfACustomTemplate)
     EXPECT_EQ(Format(formatter, record), fmt::format(L"|3|||{}|2024-03-05 06:07:08|Error|m", GetCallingProcessId()));
 }
 
+TEST(TemplateFormatterTest, FieldsReachedByTheirPlaceInTheArgumentList)
+{
+    // Argument 0 is the level width, then the fields in the order level, ticks, thread, process,
+    // memory, file, line, fileline, function, this, context, message, datetime.
+    const std::pair<const wchar_t*, std::wstring> cases[] = {
+        {L"{3}|{4}|{6}|{8}|{12}", fmt::format(L"main|{}|Plugins/Wrenlo/Private/Wrenlo.cpp|"
+                                              L"Plugins/Wrenlo/Private/Wrenlo.cpp(8)|m",
+                                              GetCallingProcessId())},
+        {L"{}|{}|{}|{}|{}", fmt::format(L"7|Info|42|main|{}", GetCallingProcessId())},
+    };
+    for (const auto& [text, expected] : cases)
+    {
+        TemplateFormatter formatter(text);
+        LogRecord record = MakeRecord(LogLevels::Info, L"m");
+        record.location = SourceLocation(DisplayedFile, "Ns::Class::Method", 8);
+        EXPECT_EQ(Format(formatter, record), expected) << text;
+    }
+}
+
 TEST(TemplateFormatterTest, ThreadPartAppearsOnEveryLineOnceAnotherThreadWasSeen)
 {
     TemplateFormatter formatter;
@@ -135,6 +154,9 @@ TEST(TemplateFormatterTest, ContextShowsTheTopOfTheThreadsStack)
     const auto outer = PushLogContext("outer");
     const auto inner = PushLogContext("inner");
     EXPECT_EQ(Format(formatter, MakeRecord(LogLevels::Info, L"m")), L"[inner] inner|m");
+    // An empty text on top still is a context.
+    const auto blank = PushLogContext("");
+    EXPECT_EQ(Format(formatter, MakeRecord(LogLevels::Info, L"m")), L"[] |m");
 }
 
 TEST(TemplateFormatterTest, SpecificationsThatNameOtherFields)

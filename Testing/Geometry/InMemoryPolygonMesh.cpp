@@ -66,22 +66,24 @@ int InMemoryPolygonMeshT<T>::CornerSlot(int polygon, int corner) const
 }
 
 template <typename T>
-void InMemoryPolygonMeshT<T>::ResizeCornerLists(std::size_t size)
+void InMemoryPolygonMeshT<T>::ResizeCornerLists(std::size_t size, bool growOnly)
 {
-    storage_.corners.resize(size, 0);
+    const auto resize = [size, growOnly](auto& list, const auto& fill)
+    { list.resize(growOnly ? std::max(size, list.size()) : size, fill); };
+    resize(storage_.corners, 0);
     for (TextureChannel& channel : storage_.textureChannels)
-        channel.cornerIndices.resize(size, 0);
+        resize(channel.cornerIndices, 0);
     for (std::vector<Vector>& values : storage_.dataChannels)
-        values.resize(size, Vector::Zero());
+        resize(values, Vector::Zero());
 }
 
 template <typename T>
-void InMemoryPolygonMeshT<T>::RebuildOffsets()
+void InMemoryPolygonMeshT<T>::RebuildOffsets(bool keepWritten)
 {
     storage_.cornerOffsets.assign(1, 0);
     for (const int count : storage_.cornerCounts)
         storage_.cornerOffsets.push_back(storage_.cornerOffsets.back() + count);
-    ResizeCornerLists(static_cast<std::size_t>(storage_.cornerOffsets.back()));
+    ResizeCornerLists(static_cast<std::size_t>(storage_.cornerOffsets.back()), keepWritten);
     if (storage_.hasAttribute)
         storage_.attributes.resize(storage_.cornerCounts.size(), 0);
     Changed();
@@ -250,7 +252,8 @@ void InMemoryPolygonMeshT<T>::SetPolygonVertexCounts(Span<const int> counts, int
     for (const int count : counts)
         Check(count >= 0, "negative corner count");
     std::copy(counts.begin(), counts.end(), storage_.cornerCounts.begin() + firstPolygon);
-    RebuildOffsets();
+    // Counts may arrive in parts after the whole flat list: a partial total must not cut it short.
+    RebuildOffsets(true);
 }
 
 template <typename T>

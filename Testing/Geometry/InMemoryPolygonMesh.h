@@ -117,8 +117,10 @@ private:
     };
 
     int CornerSlot(int polygon, int corner) const;
-    void ResizeCornerLists(std::size_t size);
-    void RebuildOffsets();
+    // growOnly leaves longer lists as they are.
+    void ResizeCornerLists(std::size_t size, bool growOnly);
+    // keepWritten keeps corner-list entries beyond the new corner total (written ahead of their counts).
+    void RebuildOffsets(bool keepWritten = false);
     void Changed();
     const Derived& GetDerived() const;
 

@@ -116,6 +116,17 @@ void ExpectPolygonMeshStorageRules(Geometry::IPolygonMeshT<T>& mesh)
     ASSERT_TRUE(mesh.HasPolygonAttribute());
     EXPECT_EQ(mesh.GetPolygonAttribute(1), 7);
 
+    // Counts that arrive polygon by polygon after the whole flat list keep every index written.
+    const int written[] = {0, 1, 4, 3, 1, 2, 3, 4};
+    const int four[] = {4};
+    mesh.SetPolygonCount(0, 0);
+    mesh.SetPolygonCount(2, 3);
+    mesh.SetPolygonVertexIndices(0, 0, 8, written);
+    mesh.SetPolygonVertexCounts(Span<const int>(four), 0);
+    mesh.SetPolygonVertexCounts(Span<const int>(four), 1);
+    EXPECT_EQ(PolygonCorners(mesh, 0), (std::vector<int>{0, 1, 4, 3}));
+    EXPECT_EQ(PolygonCorners(mesh, 1), (std::vector<int>{1, 2, 3, 4}));
+
     // Emptying.
     mesh.SetPolygonCount(0, 0);
     mesh.SetVertexCount(0);

@@ -12,7 +12,8 @@ namespace Talvor::Testing
 {
 
 // Starts from an empty mesh and checks the get/set round trips: vertex resizing, polygon counts that
-// keep existing corners, the flat corner list written before its counts and re-split afterwards, writes
+// keep existing corners, the flat corner list written before its counts (also counts set polygon by
+// polygon) and re-split afterwards, writes
 // running on into following polygons, texture channels that keep lower channels and pools, emptying.
 template <typename T>
 void ExpectPolygonMeshStorageRules(Geometry::IPolygonMeshT<T>& emptyMesh);

@@ -52,6 +52,9 @@ TEST(ArrayHashTest, EmptyAndNegativeCountsHashToZero)
     EXPECT_EQ(HashArray(slots.data(), 0), 0u);
     EXPECT_EQ(HashArray(slots.data(), -4), 0u);
     EXPECT_EQ(HashArrayParallel(slots.data(), -4), 0u);
+    // A count of minus one chunk or more must not be taken for a number of chunks.
+    EXPECT_EQ(HashArrayParallel(slots.data(), -2 * ArrayHashChunkSize), 0u);
+    EXPECT_EQ(HashArrayParallel(reinterpret_cast<const float*>(slots.data()), -120000, 16), 0u);
 }
 
 TEST(ArrayHashTest, FloatLayoutsOfTheSameValuesHashAlike)

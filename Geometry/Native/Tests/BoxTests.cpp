@@ -20,6 +20,17 @@ using Testing::AssertionCapture;
 static_assert(std::is_trivially_copyable_v<Box<3, float>>);
 static_assert(sizeof(Box<2, double>) == 4 * sizeof(double));
 
+// The x-y tests need a y axis: one-dimensional boxes do not offer them.
+template <int N>
+constexpr bool OffersPlanarTests = requires(const Box<N, float>& box, const Matrix<N, 1, float>& p)
+{
+    box.GetOutcode(p);
+    box.MayIntersectSegment(p, p);
+    box.IntersectsTriangle(p, p, p);
+    Box<N, float>::IsPointInTriangle(p, p, p, p);
+};
+static_assert(!OffersPlanarTests<1> && OffersPlanarTests<2> && OffersPlanarTests<3>);
+
 template <int N, typename T>
 struct Instance
 {
@@ -373,6 +384,12 @@ TEST_F(BoxIntersectionTest, OutcodesSegmentsAndTriangles)
     using P2 = Matrix<2, 1, int>;
     using IntBox = Box<2, int>;
     EXPECT_TRUE(IntBox::IsPointInTriangle(P2(1, 1), P2(0, 0), P2(2000000000, 0), P2(0, 2000000000)));
+    // Corners spread over the whole int range: the products pass 2^63 and must not wrap.
+    const int m = 2147483647;
+    for (const P2& p : {P2(-m + 1, m - 3), P2(m - 3, -m + 1), P2(-m + 1, -m + 1)})
+        EXPECT_TRUE(IntBox::IsPointInTriangle(p, P2(-m, -m), P2(m, -m), P2(-m, m))) << p;
+    EXPECT_FALSE(IntBox::IsPointInTriangle(P2(m, m), P2(-m, -m), P2(m, -m), P2(-m, m)));
+    EXPECT_FALSE(IntBox::IsPointInTriangle(P2(1, 1), P2(-m, -m), P2(m, -m), P2(-m, m)));
 
     EXPECT_TRUE(unit.IntersectsTriangle(Vector2f(-5, -5), Vector2f(10, -5), Vector2f(-5, 10)));
     EXPECT_TRUE(unit.IntersectsTriangle(Vector2f(1, 0.5f), Vector2f(3, 0.5f), Vector2f(3, 3)));

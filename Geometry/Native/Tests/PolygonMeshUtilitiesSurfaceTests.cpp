@@ -2,10 +2,11 @@
 // triangle-to-polygon positions and the ray-triangle test, in float and double.
 
 #include "Geometry/Native/MatrixUtilities.h"
+#include "Geometry/Native/PolygonMeshRefiner.h"
 #include "Geometry/Native/PolygonMeshUtilities.h"
+#include "Geometry/Native/Tests/PolygonMeshUtilitiesTestSupport.h"
 #include "Testing/Geometry/MoreTestMeshes.h"
 #include "Testing/Geometry/TestMeshes.h"
-#include "Testing/NativeTools/AssertionCapture.h"
 
 #include <embree3/rtcore.h>
 #include <gtest/gtest.h>
@@ -25,32 +26,23 @@ namespace
 using Testing::InMemoryPolygonMeshT;
 
 template <typename T>
-class PolygonMeshSurfaceTest : public ::testing::Test
+class PolygonMeshSurfaceTest : public PolygonMeshUtilitiesFixture<T>
 {
 protected:
     using V = Matrix<3, 1, T>;
-    using Mesh = InMemoryPolygonMeshT<T>;
     using Frame = Matrix<3, 4, T>;
 
-    static void ExpectNear(const V& actual, const V& expected, double tolerance = 1e-5)
-    {
-        for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(double(actual[i]), double(expected[i]), tolerance) << "component " << i;
-    }
     static void ExpectFrame(const Frame& frame, const V& x, const V& y, const V& z, const V& t)
     {
-        ExpectNear(frame.Column(0), x);
-        ExpectNear(frame.Column(1), y);
-        ExpectNear(frame.Column(2), z);
-        ExpectNear(frame.Column(3), t);
+        PolygonMeshUtilitiesFixture<T>::ExpectNear(frame.Column(0), x);
+        PolygonMeshUtilitiesFixture<T>::ExpectNear(frame.Column(1), y);
+        PolygonMeshUtilitiesFixture<T>::ExpectNear(frame.Column(2), z);
+        PolygonMeshUtilitiesFixture<T>::ExpectNear(frame.Column(3), t);
     }
     static std::vector<V> Repeat(int count, const V& v) { return std::vector<V>(static_cast<std::size_t>(count), v); }
-
-    Testing::AssertionCapture assertions_;
 };
 
-using Precisions = ::testing::Types<float, double>;
-TYPED_TEST_SUITE(PolygonMeshSurfaceTest, Precisions);
+TYPED_TEST_SUITE(PolygonMeshSurfaceTest, MeshPrecisions);
 
 // --- fan triangle of a surface position
 
@@ -147,8 +139,7 @@ TYPED_TEST(PolygonMeshSurfaceTest, BarycentricWithALimitTakesTheFirstNearEnoughT
     this->assertions_.Clear();
     triangle[0] = 77;
     weights = V(7, 7, 7);
-    utilities.GetBarycentricCoordinateAndTriangle(SurfacePosition{5, {0.5f, 0.5f}}, triangle, weights, context,
-                                                  T(-1));
+    utilities.GetBarycentricCoordinateAndTriangle(SurfacePosition{5, {0.5f, 0.5f}}, triangle, weights, context, T(-1));
     EXPECT_EQ(triangle[0], 77);
     EXPECT_EQ(weights, V(7, 7, 7));
     EXPECT_TRUE(this->assertions_.HasFailure("context.Validate( meshConst_"));
@@ -162,8 +153,7 @@ TYPED_TEST(PolygonMeshSurfaceTest, ClosestSurfacePositionMatchesABruteForceSearc
     using V = typename TestFixture::V;
     const auto prism = Testing::MakePrismMesh<T>();
     const PolygonMeshUtilitiesT<T> utilities(prism);
-    const std::vector<V> points = {V(0.2, 0.2, 2), V(0.3, 0.3, -1), V(2, 0.1, 0.5), V(-1, 0.4, 0.6),
-                                   V(0.9, 0.9, 0.5)};
+    const std::vector<V> points = {V(0.2, 0.2, 2), V(0.3, 0.3, -1), V(2, 0.1, 0.5), V(-1, 0.4, 0.6), V(0.9, 0.9, 0.5)};
     std::vector<std::array<int, 3>> fan;
     utilities.GetFanTriangles(fan);
     for (const V& point : points)
@@ -294,8 +284,8 @@ TYPED_TEST(PolygonMeshSurfaceTest, DegenerateUpVectorsFallBackToX)
     TestFixture::ExpectFrame(utilities.GetSurfacePositionTransform(position, nullptr, {}), V(1, 0, 0), V(0, 1, 0),
                              V(0, 0, 1), V(0.5, 0.25, 0));
     const std::vector<V> zero = TestFixture::Repeat(4, V(0, 0, 0));
-    TestFixture::ExpectFrame(utilities.GetSurfacePositionTransform(position, nullptr, Span<const V>(zero)),
-                             V(0, -1, 0), V(1, 0, 0), V(0, 0, 1), V(0.5, 0.25, 0));
+    TestFixture::ExpectFrame(utilities.GetSurfacePositionTransform(position, nullptr, Span<const V>(zero)), V(0, -1, 0),
+                             V(1, 0, 0), V(0, 0, 1), V(0.5, 0.25, 0));
 }
 
 TYPED_TEST(PolygonMeshSurfaceTest, InvalidPositionsGiveTheIdentityFrame)
@@ -307,10 +297,45 @@ TYPED_TEST(PolygonMeshSurfaceTest, InvalidPositionsGiveTheIdentityFrame)
     EXPECT_EQ(utilities.GetSurfacePositionTransform(SurfacePosition{-1, {0.5f, 0.5f}}, nullptr, {}), identity);
     EXPECT_EQ(this->assertions_.GetCount(), 0);
     PolygonMeshQueryContextT<T> context;
-    EXPECT_EQ(utilities.GetSurfacePositionTransform(SurfacePosition{-1, {0.5f, 0.5f}}, nullptr, context, {}),
-              identity);
+    EXPECT_EQ(utilities.GetSurfacePositionTransform(SurfacePosition{-1, {0.5f, 0.5f}}, nullptr, context, {}), identity);
     EXPECT_EQ(this->assertions_.GetCount(), 1);
     EXPECT_EQ(utilities.GetSurfacePositionTransform(SurfacePosition{3, {0.5f, 0.5f}}, nullptr, {}), identity);
+}
+
+// A single flat polygon refined once with sharp corners has the coarse surface as its finest level, so
+// frames taken through a refiner match the refiner-free ones, with the refiner's normal or the corners'.
+TYPED_TEST(PolygonMeshSurfaceTest, FramesThroughARefinerFollowItsSurface)
+{
+    using T = TypeParam;
+    struct Case
+    {
+        InMemoryPolygonMeshT<T> mesh;
+        SurfacePosition position;
+    };
+    const std::vector<Case> cases = {
+        {Testing::MakeUnitSquareMesh<T>(), {0, {0.3f, 0.6f}}},
+        {Testing::MakeTriangleMesh<T>(), {0, {0.2f, 0.3f}}},
+        {Testing::MakeRegularPolygonMesh<T>(5, T(1)), {0, {2.5f, 0.5f}}},
+    };
+    typename PolygonMeshRefiner<T>::Settings settings;
+    settings.level = 1;
+    settings.boundaryInterpolation = 2;
+    for (const Case& c : cases)
+    {
+        const PolygonMeshUtilitiesT<T> utilities(c.mesh);
+        PolygonMeshRefiner<T> refiner(c.mesh, settings);
+        for (const bool useCornerNormals : {true, false})
+        {
+            PolygonMeshQueryContextT<T> plain;
+            PolygonMeshQueryContextT<T> refined;
+            refined.refiner = &refiner;
+            refined.useCornerNormals = useCornerNormals;
+            const auto expected = utilities.GetSurfacePositionTransform(c.position, nullptr, plain, {});
+            const auto actual = utilities.GetSurfacePositionTransform(c.position, nullptr, refined, {});
+            for (int k = 0; k < 4; ++k)
+                TestFixture::ExpectNear(actual.Column(k), expected.Column(k), 1e-5);
+        }
+    }
 }
 
 // Every frame on every shared test mesh is orthonormal, at corners, centres and edges alike.
@@ -330,8 +355,8 @@ TYPED_TEST(PolygonMeshSurfaceTest, FramesAreOrthonormalOnEveryTestMesh)
             for (const auto& uv : std::vector<std::pair<float, float>>{{0.0f, 0.0f}, {0.3f, 0.2f}, {0.5f, 0.5f}})
             {
                 const float u = n == 3 || n == 4 ? uv.first : uv.first + float(p % n);
-                const auto frame = utilities.GetSurfacePositionTransform(SurfacePosition{p, {u, uv.second}}, nullptr,
-                                                                         context, {});
+                const auto frame =
+                    utilities.GetSurfacePositionTransform(SurfacePosition{p, {u, uv.second}}, nullptr, context, {});
                 for (int i = 0; i < 3; ++i)
                     for (int j = 0; j < 3; ++j)
                         EXPECT_NEAR(double(Dot(frame.Column(i), frame.Column(j))), i == j ? 1.0 : 0.0, 1e-5)
@@ -405,7 +430,8 @@ TYPED_TEST(PolygonMeshSurfaceTest, TrianglePositionsBecomePolygonPositions)
 {
     using T = TypeParam;
     const auto onlyTriangles = Testing::MakeTriangleMesh<T>();
-    EXPECT_EQ(PolygonMeshUtilitiesT<T>(onlyTriangles).ToPolygonSurfacePosition(SurfacePosition{0, {0.2f, 0.3f}})
+    EXPECT_EQ(PolygonMeshUtilitiesT<T>(onlyTriangles)
+                  .ToPolygonSurfacePosition(SurfacePosition{0, {0.2f, 0.3f}})
                   .surfaceCoordinate,
               (Matrix<2, 1, float>(0.2f, 0.3f)));
 
@@ -530,7 +556,8 @@ TYPED_TEST(PolygonMeshSurfaceTest, ConvertedPositionsEvaluateToTheTrianglePoint)
     const PolygonMeshUtilitiesT<T> utilities(mixed);
     std::vector<TriangleSurfacePosition> in;
     for (int t = 0; t < mixed.GetTriangleCount(); ++t)
-        for (const auto& w : std::vector<Matrix<3, 1, float>>{{0.2f, 0.3f, 0.5f}, {0.6f, 0.3f, 0.1f}, {0.1f, 0.1f, 0.8f}})
+        for (const auto& w :
+             std::vector<Matrix<3, 1, float>>{{0.2f, 0.3f, 0.5f}, {0.6f, 0.3f, 0.1f}, {0.1f, 0.1f, 0.8f}})
             in.push_back({t, w});
     std::vector<SurfacePosition> out(in.size());
     utilities.ToPolygonSurfacePositions(Span<const TriangleSurfacePosition>(in), Span<SurfacePosition>(out), T(0.001));

@@ -4,22 +4,22 @@
 #include "Geometry/Native/ParallelFor.h"
 #include "Geometry/Native/PolygonMeshUtilities.h"
 #include "Geometry/Native/PolygonMeshUtilitiesFunctions.h"
+#include "Geometry/Native/Tests/PolygonMeshUtilitiesTestSupport.h"
 #include "NativeTools/Random.h"
 #include "Testing/Geometry/CountingPolygonMesh.h"
 #include "Testing/Geometry/MoreTestMeshes.h"
 #include "Testing/Geometry/TestMeshes.h"
-#include "Testing/NativeTools/AssertionCapture.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
-#include <map>
-#include <type_traits>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace Talvor::Geometry
@@ -30,7 +30,7 @@ namespace
 using Testing::InMemoryPolygonMeshT;
 
 template <typename T>
-class PolygonMeshUtilitiesTest : public ::testing::Test
+class PolygonMeshUtilitiesTest : public PolygonMeshUtilitiesFixture<T>
 {
 protected:
     using V = Matrix<3, 1, T>;
@@ -54,17 +54,9 @@ protected:
             c.push_back(mesh.GetPolygonTextureCoordinateIndex(channel, polygon, k));
         return c;
     }
-    static void ExpectNear(const V& actual, const V& expected, double tolerance = 1e-6)
-    {
-        for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(double(actual[i]), double(expected[i]), tolerance) << "component " << i;
-    }
-
-    Testing::AssertionCapture assertions_;
 };
 
-using Precisions = ::testing::Types<float, double>;
-TYPED_TEST_SUITE(PolygonMeshUtilitiesTest, Precisions);
+TYPED_TEST_SUITE(PolygonMeshUtilitiesTest, MeshPrecisions);
 
 // --- indices, centres, positions
 
@@ -139,8 +131,13 @@ TYPED_TEST(PolygonMeshUtilitiesTest, WritingMembersOverAConstMeshThrowBeforeTouc
             EXPECT_STREQ(e.what(), text);
         }
     };
-    expectThrow([&] { utilities.GenerateGrid(2, 2, false, false, [](T u, T v) { return V(u, v, 0); }, false); },
-                "mesh_ != nullptr");
+    expectThrow(
+        [&]
+        {
+            utilities.GenerateGrid(
+                2, 2, false, false, [](T u, T v) { return V(u, v, 0); }, false);
+        },
+        "mesh_ != nullptr");
     expectThrow([&] { utilities.GenerateCircleNgon(3, T(1)); }, "mesh_ != nullptr");
     expectThrow([&] { utilities.CopyFrom(source, nullptr); }, "mesh_ != nullptr");
     expectThrow([&] { utilities.AppendPolygons(source); }, "mesh_ != nullptr");
@@ -344,13 +341,14 @@ TYPED_TEST(PolygonMeshUtilitiesTest, OpenGridAlternatesItsDiagonalsUnlessAskedNo
     EXPECT_EQ(TestFixture::Corners(mesh, 3), (std::vector<int>{4, 5, 8, 7}));
 
     std::vector<std::pair<T, T>> calls;
-    utilities.GenerateGrid(1, 1, false, false,
-                           [&calls](T u, T v)
-                           {
-                               calls.emplace_back(u, v);
-                               return V(u, v, 0);
-                           },
-                           false);
+    utilities.GenerateGrid(
+        1, 1, false, false,
+        [&calls](T u, T v)
+        {
+            calls.emplace_back(u, v);
+            return V(u, v, 0);
+        },
+        false);
     EXPECT_EQ(calls, (std::vector<std::pair<T, T>>{{T(0), T(0)}}));
     EXPECT_EQ(mesh.GetPolygonCount(), 0);
 }
@@ -365,9 +363,9 @@ TYPED_TEST(PolygonMeshUtilitiesTest, GridRefusesBadArgumentsBeforeTouchingTheMes
     EXPECT_THROW(utilities.GenerateGrid(4, 2, false, false, flat, true), std::logic_error);
     EXPECT_THROW(utilities.GenerateGrid(2, 4, false, false, flat, true), std::logic_error);
     EXPECT_THROW(utilities.GenerateGrid(-2, 3, false, false, flat, false), std::length_error);
-    EXPECT_THROW(utilities.GenerateGrid(2, 2, false, false, typename PolygonMeshUtilitiesT<T>::PositionFunction(),
-                                        false),
-                 std::bad_function_call);
+    EXPECT_THROW(
+        utilities.GenerateGrid(2, 2, false, false, typename PolygonMeshUtilitiesT<T>::PositionFunction(), false),
+        std::bad_function_call);
     EXPECT_THROW(utilities.GenerateRevolvedGrid(T(1), 1, 3, false, Matrix<3, 4, T>::Identity(), false),
                  std::logic_error);
     EXPECT_EQ(mesh.GetVertexCount(), 4);
@@ -404,7 +402,8 @@ TYPED_TEST(PolygonMeshUtilitiesTest, ClosedGridsAreOrientedSpheres)
     for (const auto& [nu, nv] : std::vector<std::pair<int, int>>{{4, 3}, {5, 4}, {7, 6}, {4, 9}})
     {
         typename TestFixture::Mesh mesh;
-        PolygonMeshUtilitiesT<T>(mesh).GenerateGrid(nu, nv, true, false, [](T u, T v) { return V(u, v, 0); }, true);
+        PolygonMeshUtilitiesT<T>(mesh).GenerateGrid(
+            nu, nv, true, false, [](T u, T v) { return V(u, v, 0); }, true);
         const int vertices = mesh.GetVertexCount();
         const int faces = mesh.GetPolygonCount();
         EXPECT_EQ(vertices, 2 + (nv - 2) * (nu - 1));
@@ -553,7 +552,8 @@ TYPED_TEST(PolygonMeshUtilitiesTest, ParallelAreaMatchesSerialPerPolygon)
     using V = typename TestFixture::V;
     typename TestFixture::Mesh mesh;
     PolygonMeshUtilitiesT<T> utilities(mesh);
-    utilities.GenerateGrid(120, 100, false, false, [](T u, T v) { return V(u * 3, v * 2, u * v); }, false);
+    utilities.GenerateGrid(
+        120, 100, false, false, [](T u, T v) { return V(u * 3, v * 2, u * v); }, false);
     const int n = mesh.GetPolygonCount();
     std::vector<T> serialAreas(static_cast<std::size_t>(n));
     std::vector<T> parallelAreas(static_cast<std::size_t>(n));

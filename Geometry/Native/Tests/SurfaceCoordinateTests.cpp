@@ -455,6 +455,14 @@ TEST_F(ConvertSurfacePositionsTest, InterpolatesValidPositionsAndSkipsInvalidOne
     for (int i : {2, 3, 4, 6})
         EXPECT_EQ(results[static_cast<std::size_t>(i)], V3::Zero()) << i;
     EXPECT_EQ(results[5], V3(4, 0.5, 0));
+
+    // A polygon without corners has no point to give: kept or zero like the other invalid positions.
+    mesh_.SetPolygonCount(6, 0);
+    const std::vector<SurfacePosition> cornerless = {{5, Vector2f(0.0f, 0.0f)}};
+    V3 kept(9, 9, 9);
+    ConvertSurfacePositions<double>(mesh_, Span<const SurfacePosition>(cornerless), &kept, true, &gather, nullptr,
+                                    nullptr);
+    EXPECT_EQ(kept, V3(9, 9, 9));
 }
 
 TEST_F(ConvertSurfacePositionsTest, CornerValuesComeBeforeCornerIndicesBeforeTheMesh)

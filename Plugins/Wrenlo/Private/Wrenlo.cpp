@@ -50,6 +50,12 @@ Wrenlo::ProgressCallback ReportingOnce(Wrenlo::ProgressCallback progress)
     };
 }
 
+// The service refuses a run by a result that begins with "ERR_".
+bool IsErrorCode(std::wstring_view result)
+{
+    return result.starts_with(L"ERR_");
+}
+
 std::string JoinKeys(const std::vector<std::string>& keys)
 {
     std::string joined;
@@ -275,25 +281,31 @@ void Wrenlo::OnEvaluatePromptReply(int error, const QJsonDocument& document, Con
         const QJsonObject reply = document.object();
         result = ReadWideString(reply, "result");
         const std::string key = ReadUtf8String(reply, "context_key");
-        if (context == pendingNewContext_.get())
+        if (context == pendingNewContext_.get() && key.empty())
         {
-            if (key.empty())
+            // Without a key the new context cannot be kept. A refusal (no credit, unknown user) names no
+            // context, and its code still reaches the user; a script would belong to no entry.
+            pendingNewContext_.reset();
+            context = nullptr;
+            if (!IsErrorCode(result))
             {
-                // Without a key the new context cannot be kept, and its script belongs to no entry.
                 TALVOR_LOG_ERROR("The service opened a context without a key");
-                pendingNewContext_.reset();
-                resultCallback(std::wstring());
-                return;
+                result.clear();
             }
-            context = AdoptNewContext(key, ReadWideString(reply, "context_label"));
         }
-        if (!key.empty())
-            SetCurrentContextKey(key, false);
-        const std::int32_t userMessageId = ReadInt(reply, "user_message_id", -1);
-        if (userMessageId != -1 && !context->context.empty())
-            context->context.back().id = userMessageId;
-        context->context.push_back(Message{Message::Type::Code, result, ReadInt(reply, "code_message_id", -1), false});
-        InvalidateEntries();
+        else if (context == pendingNewContext_.get())
+            context = AdoptNewContext(key, ReadWideString(reply, "context_label"));
+        if (context)
+        {
+            if (!key.empty())
+                SetCurrentContextKey(key, false);
+            const std::int32_t userMessageId = ReadInt(reply, "user_message_id", -1);
+            if (userMessageId != -1 && !context->context.empty())
+                context->context.back().id = userMessageId;
+            context->context.push_back(
+                Message{Message::Type::Code, result, ReadInt(reply, "code_message_id", -1), false});
+            InvalidateEntries();
+        }
         contextSize_ = ReadInt(reply, "context_size", -1);
         cost_ = ReadWideString(reply, "cost");
         balance_ = ReadWideString(reply, "balance");
@@ -340,7 +352,7 @@ void Wrenlo::OnGenerateCommandResult(std::wstring result, const ProgressCallback
         status_ = {CoreStatusLevel::Error, "Prompt didn't result in a command"};
         TALVOR_LOG_ERROR("Prompt returned empty from server: {}", status_.message);
     }
-    else if (pendingScript_.size() >= 4 && pendingScript_.starts_with(L"ERR_"))
+    else if (IsErrorCode(pendingScript_))
     {
         std::string text;
         if (pendingScript_ == L"ERR_USER_NOT_FOUND")
@@ -886,6 +898,7 @@ void Wrenlo::ReplayEntries(std::int32_t end)
             status_ = {CoreStatusLevel::Success, "Purposefully continued debug_make_error chain"};
             continue;
         }
+        TALVOR_LOG_INFO(L"Executing script: {}\n...", script);
         std::wstring error = hostCallbacks_.ExecuteScript(script.c_str(), messageId, false);
         if (!error.empty())
         {

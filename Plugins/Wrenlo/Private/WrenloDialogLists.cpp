@@ -353,10 +353,13 @@ void WrenloDialog::MessageDelegate::StartBackgroundMove()
     // every change of the core happen on the main thread, where the move is queued after this event.
     const QPointer<WrenloDialog> window = Window();
     const int target = selectedEntryIndex_;
+    const std::string contextKey = window->wrenlo_.contextKey_;
     auto failure = std::make_shared<std::exception_ptr>();
-    auto move = [window, target, failure]() -> bool
+    auto move = [window, target, contextKey, failure]() -> bool
     {
-        if (!window)
+        // Events handled before the move's turn may have changed the context ("+ New", a refused key);
+        // the index then names an entry of another history, and the host is not moved.
+        if (!window || window->wrenlo_.contextKey_ != contextKey)
             return false;
         try
         {

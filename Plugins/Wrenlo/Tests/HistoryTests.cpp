@@ -1,5 +1,6 @@
 #include "Plugins/Wrenlo/Tests/CoreTestSupport.h"
 
+#include "NativeTools/Log/GlobalLogger.h"
 #include "Testing/NativeTools/AssertionCapture.h"
 
 #include <gtest/gtest.h>
@@ -145,8 +146,17 @@ TEST_F(MoveTest, ReplaySkipsEntriesItCannotRunAndGoesOnAfterAFailure)
     messages.push_back(Message{Type::Code, L"m9", 19, false});
     core_->InvalidateEntries();
 
+    Testing::CapturingLogger logger;
+    Log::SetGlobalLogger(&logger);
     core_->SetCurrentEntryIndex(4, true);
+    Log::SetGlobalLogger(nullptr);
     EXPECT_EQ(ReplayedBodies(), (std::vector<std::string>{"fail here", "m9"}));
+    // A script from the service is logged before the host runs it, on replays too.
+    std::vector<std::string> announced;
+    for (const auto& line : logger.lines)
+        if (line.starts_with("Executing script: "))
+            announced.push_back(line);
+    EXPECT_EQ(announced, (std::vector<std::string>{"Executing script: fail here\n...", "Executing script: m9\n..."}));
     EXPECT_EQ(host_.runs[0].messageId, 14);
     EXPECT_EQ(core_->GetEntries()[1].error, L"debug_make_error");
     EXPECT_EQ(core_->GetEntries()[2].error, L"Error in: fail here");

@@ -4,7 +4,6 @@
 #include "NativeTools/ConfigFile.h"
 #include "NativeTools/FileTools.h"
 #include "NativeTools/Log/GlobalLogger.h"
-#include "NativeTools/Log/LogRecord.h"
 #include "NativeTools/TextConversions.h"
 #include "Testing/NativeTools/AssertionCapture.h"
 
@@ -22,6 +21,7 @@ namespace Talvor::Plugins::Wrenlo
 namespace
 {
 
+using Testing::CapturingLogger;
 using Testing::CoreTest;
 using KeysTest = CoreTest;
 
@@ -253,14 +253,6 @@ TEST_F(KeysTest, SettingsThatCannotBeWrittenAreReported)
     EXPECT_EQ(core_->contextKey_, "ctx-1");
     EXPECT_TRUE(assertions.HasFailure("configFile.SetValue( \"CONTEXT_KEY\", contextKey_ )"));
 }
-
-class CapturingLogger : public Log::ILogger
-{
-public:
-    CapturingLogger() : ILogger(Log::LogLevels::Debug) {}
-    void Log(Log::LogRecord& record) override { lines.push_back(Utf16ToUtf8(record.message)); }
-    std::vector<std::string> lines;
-};
 
 TEST_F(KeysTest, UserKeyNeverReachesTheLogOrTheStatus)
 {

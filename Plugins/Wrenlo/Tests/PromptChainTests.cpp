@@ -149,6 +149,40 @@ TEST_F(PromptChainTest, ResultsAndFailuresOfTheRunRequest)
     }
 }
 
+TEST_F(PromptChainTest, RefusedPromptWithoutAContextShowsTheRefusal)
+{
+    // The service refuses before it opens a context, so its reply names none.
+    Service().AddUser("poor", 0.1);
+    struct Case
+    {
+        const char* name;
+        std::wstring userKey;
+        std::string savedContextKey; // current but never loaded
+        std::string status;
+        std::wstring balance;
+    };
+    const std::vector<Case> cases = {
+        {"no credit", L"poor", "", "No credit remaining. Please top up.", L"0.10"},
+        {"unknown user", L"nobody", "", "User or context key is invalid", L""},
+        {"saved context the service does not know", L"user-1", "ctx-gone", "User or context key is invalid", L""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MakeCore();
+        core_->SetUserKey(c.userKey);
+        core_->contextKey_ = c.savedContextKey;
+        const auto report = RunChain(L"make box");
+        EXPECT_EQ(report->progress, (std::vector<std::int32_t>{10}));
+        EXPECT_EQ(report->statuses.back(), c.status);
+        EXPECT_TRUE(host_.runs.empty());
+        EXPECT_EQ(core_->pendingNewContext_, nullptr);
+        EXPECT_TRUE(core_->contexts_.empty());
+        EXPECT_TRUE(core_->contextKey_.empty());
+        EXPECT_EQ(core_->balance_, c.balance);
+    }
+}
+
 TEST_F(PromptChainTest, UnknownUserOrContextClearsTheContextWithReload)
 {
     PutContext("ctx-gone", {Message::Type::User, Message::Type::Code});

@@ -350,6 +350,24 @@ TEST_F(WrenloListsTest, DoubleClicksMoveDirectlyOrThroughCheckpointsInTheBackgro
     EXPECT_EQ(host_.runs.size(), 2u);
 }
 
+TEST_F(WrenloListsTest, BackgroundMoveOvertakenByANewContextLeavesTheHostAlone)
+{
+    const QString key = AddThreeEntryContext();
+    Connect();
+    OpenContext(key);
+    dialog_->OnCheckpointChanged(MessageId(key, 0), true);
+    dialog_->OnCheckpointChanged(MessageId(key, 2), true);
+    // The move to entry 0 waits for its turn; "+ New" is handled first.
+    DoubleClick(History(), QPoint(10, HistoryRow(1).center().y()));
+    QMetaObject::invokeMethod(dialog_.get(), "OnButtonDeleteHistoryClicked");
+    ASSERT_TRUE(WaitUntil([&] { return host_.redrawCount == 1; }));
+    Settle();
+    EXPECT_TRUE(host_.undoIds.empty());
+    EXPECT_TRUE(host_.redoIds.empty());
+    EXPECT_TRUE(host_.runs.empty());
+    EXPECT_EQ(HistoryRows(), 1);
+}
+
 TEST_F(WrenloListsTest, BaseStateOfAnEmptyContextCanBeDoubleClicked)
 {
     Connect();
