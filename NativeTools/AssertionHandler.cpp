@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -62,6 +63,14 @@ public:
 private:
     std::unique_lock<std::mutex> lock_;
 };
+
+// A check that fails in a hot loop can fail more often than 32 bits count; the counts stop at their
+// largest value, since a wrapped site count would have the site reported again.
+void CountOne(std::int32_t& count) noexcept
+{
+    if (count < std::numeric_limits<std::int32_t>::max())
+        ++count;
+}
 
 SharedText CopyIfNotEmpty(const char* text)
 {
@@ -146,20 +155,20 @@ void AssertionHandler::Report(const AssertionFailure& failure)
     if (IsReportingOnThisThread(this))
     {
         // Raised by this handler's own report: this thread holds the mutex already. Counted, not shown.
-        ++totalFailureCount_;
+        CountOne(totalFailureCount_);
         return;
     }
     std::lock_guard lock(mutex_);
     ActiveReportScope active(this);
 
-    ++totalFailureCount_;
+    CountOne(totalFailureCount_);
     AssertionFailure* entry = nullptr;
     for (std::uint32_t i = 0; i < failureCount_ && entry == nullptr; ++i)
         if (failures_[i] == failure)
             entry = &failures_[i];
     if (entry != nullptr)
     {
-        ++entry->count;
+        CountOne(entry->count);
     }
     else
     {

@@ -41,6 +41,17 @@ Matrix<3, 1, T> Weighted(Span<const Matrix<3, 1, T>> source, Far::ConstIndexArra
     return sum;
 }
 
+template <typename T>
+[[noreturn]] TALVOR_REFINER_COLD void ThrowFindPatchFailed(const SurfacePosition& coarsePoint, int ptexFace,
+                                                                 const Matrix<2, 1, T>& uv)
+{
+    std::ostringstream message;
+    message << "FindPatch failed, coarsePoint.faceIndex: " << coarsePoint.faceIndex
+            << ", coarsePoint.surfaceCoordinate: " << coarsePoint.surfaceCoordinate << ", faceIndex: " << ptexFace
+            << ", uv: " << uv;
+    ThrowAssertionFailure("handle", message.str(), TALVOR_SOURCE_LOCATION());
+}
+
 } // namespace
 
 template <typename T>
@@ -130,20 +141,14 @@ Far::ConstIndexArray PolygonMeshRefiner<T>::RefinerImpl::GetPatchVertices(const 
 }
 
 template <typename T>
-void PolygonMeshRefiner<T>::RefinerImpl::EvaluateSurfacePosition(const SurfacePosition& coarsePoint,
+TALVOR_REFINER_INLINE_CALLS void PolygonMeshRefiner<T>::RefinerImpl::EvaluateSurfacePosition(const SurfacePosition& coarsePoint,
                                                                  Span<const Pair> pairs,
                                                                  const PtexIndexTable& ptexIndexTable,
                                                                  SurfacePosition* resultSurfacePosition) const
 {
     const Location location = Locate(coarsePoint, ptexIndexTable);
     if (location.handle == nullptr)
-    {
-        std::ostringstream message;
-        message << "FindPatch failed, coarsePoint.faceIndex: " << coarsePoint.faceIndex
-                << ", coarsePoint.surfaceCoordinate: " << coarsePoint.surfaceCoordinate
-                << ", faceIndex: " << location.ptexFace << ", uv: " << location.uv;
-        ThrowAssertionFailure("handle", message.str(), TALVOR_SOURCE_LOCATION());
-    }
+        ThrowFindPatchFailed(coarsePoint, location.ptexFace, location.uv);
     const Far::ConstIndexArray vertexIndices = GetPatchVertices(*location.handle);
     T u = location.uv[0];
     T v = location.uv[1];
@@ -166,7 +171,7 @@ void PolygonMeshRefiner<T>::RefinerImpl::EvaluateSurfacePosition(const SurfacePo
 }
 
 template <typename T>
-void PolygonMeshRefiner<T>::RefinerImpl::EvaluateSurfacePositionWithDerivatives(
+TALVOR_REFINER_INLINE_CALLS void PolygonMeshRefiner<T>::RefinerImpl::EvaluateSurfacePositionWithDerivatives(
     const SurfacePosition& coarsePoint, Span<const Span<const Vector>> sources, Span<Vector* const> destinations,
     const PtexIndexTable& ptexIndexTable) const
 {

@@ -18,6 +18,17 @@
 #include <memory>
 #include <vector>
 
+// The evaluation entry points take the location steps inline: apart, their calls cost more than the
+// patch lookup itself on large batches.
+// Their failure reports stay out of line.
+#if defined(__GNUC__)
+#define TALVOR_REFINER_INLINE_CALLS [[gnu::flatten]]
+#define TALVOR_REFINER_COLD [[gnu::cold, gnu::noinline]]
+#else
+#define TALVOR_REFINER_INLINE_CALLS
+#define TALVOR_REFINER_COLD
+#endif
+
 namespace Talvor::Geometry
 {
 

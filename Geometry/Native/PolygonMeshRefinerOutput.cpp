@@ -76,7 +76,7 @@ void PolygonMeshRefiner<T>::GetRefinedPoints(Span<const SurfacePosition> coarseP
 }
 
 template <typename T>
-typename PolygonMeshRefiner<T>::Vector
+TALVOR_REFINER_INLINE_CALLS typename PolygonMeshRefiner<T>::Vector
 PolygonMeshRefiner<T>::RefinerImpl::GetRefinedTextureCoordinate(const SurfacePosition& coarsePoint, int textureChannel,
                                                                 const PtexIndexTable& ptexIndexTable) const
 {
@@ -110,7 +110,7 @@ void PolygonMeshRefiner<T>::GetRefinedTextureCoordinates(Span<const SurfacePosit
 }
 
 template <typename T>
-void PolygonMeshRefiner<T>::RefinerImpl::GetRefinedTrianglePoint(const TriangleSurfacePosition& coarsePoint,
+TALVOR_REFINER_INLINE_CALLS void PolygonMeshRefiner<T>::RefinerImpl::GetRefinedTrianglePoint(const TriangleSurfacePosition& coarsePoint,
                                                                  Vector* point,
                                                                  TriangleSurfacePosition* refinedPosition) const
 {

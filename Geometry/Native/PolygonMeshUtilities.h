@@ -101,7 +101,8 @@ public:
 
     // --- generators
 
-    // One polygon through n vertices on a circle of the radius in the plane z = 0, starting at (0, r, 0).
+    // Replaces vertices and polygons by one polygon through n vertices on a circle of the radius in the
+    // plane z = 0, starting at (0, r, 0) and running clockwise seen from +z. Texture channels stay.
     void GenerateCircleNgon(int cornerCount, T radius);
     // A grid of columns x rows vertices placed by the position function (u along a row, v across rows).
     // A closed grid needs at least 3 columns and 3 rows (checked before the mesh is touched).

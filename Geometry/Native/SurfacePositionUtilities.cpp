@@ -98,7 +98,26 @@ Matrix<2, 1, T> GetUvCoordinate(const Matrix<3, 1, T>& point, Span<const Matrix<
         return uv;
     }
 
-    const T lowering = static_cast<T>(1e-5f);
+    // (i + f, v) with f lowered off 1, so that the integer part stays i; past 256 corners the float spacing
+    // exceeds the lowering, so the sum is kept below i + 1 as well.
+    const auto inSubQuad = [](Matrix<2, 1, T> fv, int i)
+    {
+        const T lowering = static_cast<T>(1e-5f);
+        if (T(1) - fv[0] < lowering)
+            fv[0] -= lowering;
+        const T next = static_cast<T>(i + 1);
+        T u = fv[0] + static_cast<T>(i);
+        if (u >= next)
+            u = std::nextafter(next, T(0));
+        return Matrix<2, 1, T>(u, fv[1]);
+    };
+
+    // The inside test is tolerant, so the thin sub-quads of polygons with many corners also pass points of
+    // their neighbours. A sub-quad that holds the point by its bilinear coordinate therefore wins over
+    // earlier ones that only passed the inside test; failing that, the nearest outline point of those wins.
+    int nearestQuad = -1;
+    Matrix<2, 1, T> nearestEdge;
+    T nearestDistance = T(0);
     if (n > 0)
     {
         const Matrix<3, 1, T> centroid = Centroid(corners.data(), n);
@@ -112,19 +131,25 @@ Matrix<2, 1, T> GetUvCoordinate(const Matrix<3, 1, T>& point, Span<const Matrix<
             const Matrix<3, 1, T> p = point * scale;
             if (!PointInQuad(p, quad.q[0], quad.q[1], quad.q[2], quad.q[3], tolerance))
                 continue;
-            Matrix<2, 1, T> fv = GetBilinearCoordinate(p, quad.q[0], quad.q[1], quad.q[2], quad.q[3], tolerance);
-            if (T(1) - fv[0] < lowering)
-                fv[0] -= lowering;
-            if (fv[0] < T(0))
+            const Matrix<2, 1, T> fv =
+                GetBilinearCoordinate(p, quad.q[0], quad.q[1], quad.q[2], quad.q[3], tolerance);
+            if (!(fv[0] < T(0)))
+                return inSubQuad(fv, i);
+            const Matrix<2, 1, T> edge = NearestQuadEdgeCoordinate(p, quad.q[0], quad.q[1], quad.q[2], quad.q[3]);
+            const T distance =
+                LengthSquared(Matrix<3, 1, T>(p - QuadPoint(quad.q[0], quad.q[1], quad.q[2], quad.q[3], edge[0],
+                                                            edge[1]))) /
+                (scale * scale);
+            if (nearestQuad < 0 || distance < nearestDistance)
             {
-                fv = NearestQuadEdgeCoordinate(p, quad.q[0], quad.q[1], quad.q[2], quad.q[3]);
-                // The edges away from corner i can give f = 1, which would name the next sub-quad.
-                if (T(1) - fv[0] < lowering)
-                    fv[0] -= lowering;
+                nearestQuad = i;
+                nearestEdge = edge;
+                nearestDistance = distance;
             }
-            return Matrix<2, 1, T>(fv[0] + static_cast<T>(i), fv[1]);
         }
     }
+    if (nearestQuad >= 0)
+        return inSubQuad(nearestEdge, nearestQuad);
     ReportAssertionFailure(GetAssertionHandler(),
                            Log::SourceLocation(__FILE__, "Talvor::Geometry::GetUvCoordinate", __LINE__), nullptr, "");
     throw std::logic_error("Assert failed");

@@ -204,6 +204,38 @@ TEST(AssertionHandlerNestingTest, FailuresInsideAReportAreCountedWithoutDeadlock
     nestedTarget = nullptr;
 }
 
+struct SeenInsideTheHook
+{
+    std::int32_t total = 0;
+    int lastLine = 0;
+    AssertionHook hook = nullptr;
+};
+SeenInsideTheHook seenInsideTheHook;
+
+void QueryingHook(const AssertionFailure&, const char*)
+{
+    seenInsideTheHook.total = nestedTarget->GetTotalFailureCount();
+    seenInsideTheHook.lastLine = nestedTarget->GetLastFailure()->location.line;
+    seenInsideTheHook.hook = nestedTarget->SetHook(nestedTarget->GetHook());
+    nestedTarget->Reset();
+}
+
+TEST(AssertionHandlerNestingTest, TheHookMayUseTheHandlerItReportsFor)
+{
+    RecordingLogger logger;
+    AssertionHandler handler(&logger, QueryingHook);
+    nestedTarget = &handler;
+    ReportAssertionFailure(&handler, SourceLocation(File, "f", 1), "first", nullptr);
+    ReportAssertionFailure(&handler, SourceLocation(File, "f", 2), "second", nullptr);
+    EXPECT_EQ(seenInsideTheHook.total, 1); // the hook reset the handler after the first report
+    EXPECT_EQ(seenInsideTheHook.lastLine, 2);
+    EXPECT_EQ(seenInsideTheHook.hook, &QueryingHook);
+    EXPECT_EQ(handler.GetHook(), &QueryingHook);
+    EXPECT_EQ(handler.GetTotalFailureCount(), 0);
+    EXPECT_EQ(logger.Records().size(), 2u);
+    nestedTarget = nullptr;
+}
+
 TEST(AssertionHandlerLoggerTest, NullLoggerFollowsTheGlobalLoggerAtEachReport)
 {
     AssertionHandler handler(nullptr, nullptr);

@@ -196,14 +196,29 @@ int GeometryMesh<T>::GetFaceIndex(int triangle) const
 template <typename T>
 std::vector<Float4> GeometryMesh<T>::GetFaceVertexPositions(int polygon) const
 {
+    std::vector<Float4> corners(static_cast<std::size_t>(GetFaceVertexCount(polygon)));
+    CopyFaceVertexPositions(polygon, Span<Float4>(corners));
+    return corners;
+}
+
+template <typename T>
+int GeometryMesh<T>::GetFaceVertexCount(int polygon) const
+{
     const GeometryData<T>* data = this->GetData();
     TALVOR_REQUIRE(data != nullptr && polygon >= 0 && static_cast<std::size_t>(polygon) < data->polygonRanges.size(),
                    "");
-    const PolygonRange range = data->polygonRanges[static_cast<std::size_t>(polygon)];
-    std::vector<Float4> corners(static_cast<std::size_t>(range.count));
-    for (int k = 0; k < range.count; ++k)
-        corners[k] = data->vertices[static_cast<std::size_t>(data->polygonVertexIndices[range.first + k])];
-    return corners;
+    return data->polygonRanges[static_cast<std::size_t>(polygon)].count;
+}
+
+template <typename T>
+void GeometryMesh<T>::CopyFaceVertexPositions(int polygon, Span<Float4> out) const
+{
+    const int count = GetFaceVertexCount(polygon);
+    TALVOR_REQUIRE(out.size() >= count, "");
+    const GeometryData<T>& data = *this->GetData();
+    const int first = data.polygonRanges[static_cast<std::size_t>(polygon)].first;
+    for (int k = 0; k < count; ++k)
+        out[k] = data.vertices[static_cast<std::size_t>(data.polygonVertexIndices[first + k])];
 }
 
 template <typename T>

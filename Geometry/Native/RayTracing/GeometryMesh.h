@@ -10,6 +10,7 @@
 #include "Geometry/Native/RayTracing/Float4.h"
 #include "Geometry/Native/RayTracing/SceneRegistry.h"
 #include "Geometry/Native/RayTracing/SharedGeometry.h"
+#include "NativeTools/Span.h"
 
 #include <embree3/rtcore.h>
 
@@ -106,6 +107,12 @@ public:
     int GetFaceIndex(int triangle) const;
     // The polygon's corner positions in corner order. Throws std::logic_error for a polygon outside the table.
     std::vector<Float4> GetFaceVertexPositions(int polygon) const;
+    // The polygon's number of corners. Throws std::logic_error for a polygon outside the table.
+    int GetFaceVertexCount(int polygon) const;
+    // The corner positions of GetFaceVertexPositions written to out, without allocating, for per-query use;
+    // out must hold GetFaceVertexCount(polygon) positions. Throws std::logic_error for a polygon outside the
+    // table or a shorter span.
+    void CopyFaceVertexPositions(int polygon, Span<Float4> out) const;
     // normalise(cross(p1 - p0, p2 - p0)) of the triangle's corners; non-finite for a zero-area triangle.
     Float4 GetTriangleNormal(int triangle) const;
 

@@ -318,18 +318,16 @@ Geometry::SurfacePosition Scene<T>::ToSurfacePosition(const ClosestPointResult& 
         return Geometry::SurfacePosition{-1, {0.0f, 0.0f}};
     const GeometryMesh<T>& mesh = GetResultGeometry(result);
     const int face = mesh.GetFaceIndex(static_cast<int>(result.primID));
-    const GeometryData<T>& data = *mesh.GetData();
-    const PolygonRange range = data.polygonRanges[static_cast<std::size_t>(face)];
+    const int count = mesh.GetFaceVertexCount(face);
 
     CornerBuffer buffer;
-    Float4* corners = buffer.Resize(range.count);
-    for (int k = 0; k < range.count; ++k)
-        corners[k] = data.vertices[static_cast<std::size_t>(data.polygonVertexIndices[range.first + k])];
+    Float4* corners = buffer.Resize(count);
+    mesh.CopyFaceVertexPositions(face, Span<Float4>(corners, count));
     // The closest point of a triangle inside an instance is in world space; so must the corners be.
     if (result.instID != RTC_INVALID_GEOMETRY_ID)
     {
         const Float4x4& transform = instances_[result.instID].GetData()->transform;
-        for (int k = 0; k < range.count; ++k)
+        for (int k = 0; k < count; ++k)
             corners[k] = TransformPoint(transform, corners[k]);
     }
     return Geometry::SurfacePosition{face, GetUvCoordinate(result.point, buffer.GetSpan(), UvTolerance)};
@@ -532,13 +530,15 @@ std::vector<Geometry::SurfacePosition> Scene<T>::WalkContinuously(Span<const Vec
     results.reserve(static_cast<std::size_t>(points.size()));
     Vector previousPoint = Vector::Zero();
     Vector previousClosest = Vector::Zero();
+    // A prediction needs a previous closest point; a query that found nothing leaves only its preset.
+    bool hasPrevious = false;
     for (int i = 0; i < points.size(); ++i)
     {
         const Vector p = transform * points[i];
         const ClosestPointResult first = QueryClosestPoint(ToFloat4(p), radius, ClosestPointCallback<T>);
         const Vector c1 = FromFloat4<T>(first.point);
         ClosestPointResult chosen = first;
-        if (i > 0)
+        if (hasPrevious)
         {
             // The point predicted by moving the previous closest point along with the query point.
             const Vector q = previousClosest + (p - previousPoint);
@@ -547,12 +547,13 @@ std::vector<Geometry::SurfacePosition> Scene<T>::WalkContinuously(Span<const Vec
             const T d0 = Geometry::Length(q);
             const T d1 = Geometry::Length(Vector(c2 - q));
             const T d2 = Geometry::Length(Vector(c1 - q));
-            if (std::abs(d2 - d0) > std::abs(d1 - d0))
+            if (second.IsFound() && std::abs(d2 - d0) > std::abs(d1 - d0))
                 chosen = second;
         }
         results.push_back(ToSurfacePosition(chosen));
         previousPoint = p;
         previousClosest = c1;
+        hasPrevious = first.IsFound();
     }
     return results;
 }

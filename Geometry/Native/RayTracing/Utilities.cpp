@@ -3,6 +3,7 @@
 #include "Geometry/Native/RayTracing/PointQueryCallbacks.h"
 #include "NativeTools/AssertionHandler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -222,10 +223,11 @@ UvCoordinate GetUvCoordinate(const Float4& point, Span<const Float4> corners, fl
     }
     if (n >= 1)
     {
-        Float4 centroid;
+        Float4 sum;
         for (const Float4& corner : corners)
-            centroid = centroid + corner;
-        centroid = centroid * (1.0f / static_cast<float>(n));
+            sum = sum + corner;
+        const float count = static_cast<float>(n);
+        const Float4 centroid{sum.x / count, sum.y / count, sum.z / count, sum.w / count};
         for (int i = 0; i < n; ++i)
         {
             const Float4& q0 = corners[i];
@@ -244,7 +246,9 @@ UvCoordinate GetUvCoordinate(const Float4& point, Span<const Float4> corners, fl
                 if (tolerance > 1.0f - uv.x())
                     uv.x() -= tolerance;
             }
-            return {uv.x() + static_cast<float>(i), uv.y()};
+            // A tolerance too small to lower u below 1 must not let the sum round up to the next sub-quad.
+            return {std::min(uv.x() + static_cast<float>(i), std::nextafter(static_cast<float>(i + 1), 0.0f)),
+                    uv.y()};
         }
     }
     ReportAssertionFailure(GetAssertionHandler(), TALVOR_SOURCE_LOCATION(), nullptr, "");

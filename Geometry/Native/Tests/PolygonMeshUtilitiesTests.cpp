@@ -188,6 +188,10 @@ TYPED_TEST(PolygonMeshUtilitiesTest, CopyFromCopiesCountsIndicesAndTextureIndice
 {
     using T = TypeParam;
     const auto source = Testing::MakeTexturedCubeMesh<T>();
+    struct RestoreParallel
+    {
+        ~RestoreParallel() { ParallelEnabled = true; }
+    } restore;
     for (const bool parallel : {true, false})
     {
         ParallelEnabled = parallel;
@@ -209,7 +213,6 @@ TYPED_TEST(PolygonMeshUtilitiesTest, CopyFromCopiesCountsIndicesAndTextureIndice
             }
         }
     }
-    ParallelEnabled = true;
 }
 
 TYPED_TEST(PolygonMeshUtilitiesTest, CopyFromAppliesOnlyTransformsAwayFromTheIdentity)

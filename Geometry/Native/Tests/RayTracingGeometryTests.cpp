@@ -115,6 +115,22 @@ TYPED_TEST(RayTracingGeometryTest, RejectsIndicesOutsideTheMesh)
             EXPECT_EQ(std::string(e.what()), "IsIndexBelow(vertexIndex, vertexCount)");
         }
     }
+    // The same from a mesh whose polygon names a vertex it does not have.
+    using Vector = Geometry::Matrix<3, 1, T>;
+    for (const int bad : {7, -1})
+    {
+        const InMemoryPolygonMeshT<T> mesh({Vector(T(0), T(0), T(0)), Vector(T(1), T(0), T(0)), Vector(T(0), T(1), T(0))},
+                                           {{0, 1, bad}});
+        try
+        {
+            GeometryMesh<T> geometry(mesh);
+            ADD_FAILURE() << "index " << bad << " accepted";
+        }
+        catch (const std::logic_error& e)
+        {
+            EXPECT_EQ(std::string(e.what()), "IsIndexBelow(vertexIndex, vertexCount)");
+        }
+    }
     // A geometry built from arrays has no polygon table.
     const int triangles[] = {0, 1, 2};
     const GeometryMesh<T> arrays(3, 1, positions, triangles);

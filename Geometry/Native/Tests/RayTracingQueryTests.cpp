@@ -318,6 +318,42 @@ TYPED_TEST(RayTracingQueryTest, ContinuousWalkAppliesTheTransform)
     EXPECT_EQ(none[1].faceIndex, -1);
 }
 
+TYPED_TEST(RayTracingQueryTest, ContinuousWalkPredictsOnlyFromPointsFound)
+{
+    using T = TypeParam;
+    using Vector = Matrix<3, 1, T>;
+    // A wide square (polygon 0) in the plane z = 0 and a small triangle (polygon 1) below it at z = -5.
+    const InMemoryPolygonMeshT<T> sheets({Vector(T(-20), T(-20), T(0)), Vector(T(20), T(-20), T(0)),
+                                          Vector(T(20), T(20), T(0)), Vector(T(-20), T(20), T(0)),
+                                          Vector(T(-1), T(-1), T(-5)), Vector(T(1), T(-1), T(-5)),
+                                          Vector(T(0), T(1), T(-5))},
+                                         {{0, 1, 2, 3}, {4, 5, 6}});
+    const MeshScene<T> meshScene(sheets);
+    const T radius = T(0.5);
+    const std::vector<Vector> walks[] = {
+        // The predicted point of the second step lies beyond the radius: its empty result must not
+        // replace the square found from the point itself.
+        {Vector(T(0), T(0.5), T(0.4)), Vector(T(1), T(0.5), T(-0.4))},
+        // The first point finds nothing, so there is no closest point to predict from; the preset
+        // origin would predict the small triangle, 11 units away from the second point.
+        {Vector(T(10), T(0), T(5)), Vector(T(10), T(0), T(0.2))},
+    };
+    for (const std::vector<Vector>& walk : walks)
+    {
+        const auto walked = meshScene.scene.GetClosestSurfacePositions(Span<const Vector>(walk),
+                                                                       Matrix<3, 4, T>::Identity(), radius, true);
+        ASSERT_EQ(walked.size(), walk.size());
+        for (std::size_t i = 0; i < walk.size(); ++i)
+        {
+            const Geometry::SurfacePosition own =
+                meshScene.scene.GetClosestSurfacePosition(walk[i], nullptr, nullptr, radius);
+            EXPECT_EQ(walked[i].faceIndex, own.faceIndex) << "step " << i;
+            EXPECT_EQ(walked[i].surfaceCoordinate, own.surfaceCoordinate) << "step " << i;
+        }
+        EXPECT_EQ(walked.back().faceIndex, 0);
+    }
+}
+
 // One triangle in the plane z = 0 with cross(p1 - p0, p2 - p0) pointing to +z.
 template <typename T>
 struct FacingTriangle : MeshScene<T>

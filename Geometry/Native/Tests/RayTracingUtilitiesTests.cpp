@@ -95,6 +95,25 @@ TEST(RayTracingUtilitiesTest, PolygonCoordinatesStayInTheirSubQuad)
     const UvCoordinate last = GetUvCoordinate(outward, pentagon, tau);
     EXPECT_LT(last.x(), 5.0f);
     EXPECT_GE(last.x(), 0.0f);
+
+    // Just across the edge that sub-quad 3 shares with sub-quad 4: sub-quad 3 holds it within the
+    // tolerance but has no bilinear coordinate for it, and its nearest boundary point has u = 1. That u is
+    // lowered too, so the result still names sub-quad 3 and the point it found.
+    Float4 centroid;
+    for (const Float4& c : pentagon)
+        centroid = centroid + c * 0.2f;
+    const Float4 edge = (pentagon[3] + pentagon[4]) * 0.5f - centroid;
+    Float4 across = P(edge.y, -edge.x) * (1.0f / Length3(edge));
+    if (Dot3(across, pentagon[4] - pentagon[3]) < 0.0f)
+        across = across * -1.0f;
+    const Float4 beyondEdge = centroid + edge * 0.6f + across * 0.0015f;
+    ExpectUv(GetUvCoordinate(beyondEdge, pentagon, tau), 4.0f - tau, 0.4f, 1e-4f);
+
+    // With no tolerance nothing is lowered, yet a point on the far edge still names its own sub-quad.
+    const UvCoordinate exact = GetUvCoordinate(mid23 * 0.5f, pentagon, 0.0f);
+    EXPECT_LT(exact.x(), 3.0f);
+    EXPECT_GT(exact.x(), 2.999f);
+    EXPECT_NEAR(exact.y(), 0.5f, 1e-5f);
 }
 
 TEST(RayTracingUtilitiesTest, PolygonRoundTrips)

@@ -56,6 +56,8 @@ TEST_F(KeysTest, ValidateKeysRepliesDecideTheCheck)
         {"404 without body", reply(404, QByteArray()), false, "User or context not found", true, L"old"},
         {"404 with message", reply(404, QByteArray(R"({"message":"Key expired"})")), false, "Key expired", true,
          L"old"},
+        {"404 with a message outside ASCII", reply(404, QByteArray("{\"message\":\"Schl\xc3\xbcssel \xe2\x9c\x97\"}")),
+         false, "Schl\xc3\xbcssel \xe2\x9c\x97", true, L"old"},
         {"unknown user", reply(0, std::nullopt, {{"balance", "ERR_USER_NOT_FOUND"}}), false,
          "User or context key not found", true, L"old"},
         {"client version 1", reply(0, std::nullopt, {{"clnt_ver", 1}}), true, "", false, L"100.00"},

@@ -115,15 +115,18 @@ TEST_F(PromptOnTheWire, RunBodyCarriesOnlyTheMembersThatApply)
 
 TEST_F(PromptOnTheWire, KeysInUrlsArePercentEncoded)
 {
-    const QString key = QStringLiteral("k&y=1 +%#");
+    const QString key = QString::fromUtf8("k&y=1 +%#\xc3\xa9");
     Service().AddUser(key, 5.0);
-    core_->SetUserKey(L"k&y=1 +%#");
+    core_->SetUserKey(L"k&y=1 +%#\u00e9");
     EXPECT_EQ(Await([&](auto callback) { core_->CheckConnection(callback, true); }), true);
     const RecordedRequest request = Service().RequestsTo("/validate_keys").at(0);
-    EXPECT_EQ(request.target, "/validate_keys?user_key=k%26y%3D1%20%2B%25%23");
+    EXPECT_EQ(request.target, "/validate_keys?user_key=k%26y%3D1%20%2B%25%23%C3%A9");
     EXPECT_EQ(request.QueryValue("user_key"), key);
     EXPECT_FALSE(request.query.hasQueryItem("context_key"));
     EXPECT_EQ(core_->balance_, L"5.00");
+    // The run body carries the same key as text.
+    RunChain(L"make box");
+    EXPECT_EQ(RunRequests().at(0).Json().value("user_key").toString(), key);
 }
 
 } // namespace

@@ -432,15 +432,21 @@ TEST_F(WrenloWindowTest, TopUpOpensThePageForTheKeyInTheField)
     UrlCatcher browser;
     Connect();
     auto* keyField = Find<QLineEdit>("userKeyLineEdit");
-    keyField->setText("a&b c#d");
+    keyField->setText(QString::fromUtf8("a&b c#d\xc3\xa9"));
     QTest::mouseClick(Find<QPushButton>("topUpButton"), Qt::LeftButton);
     ASSERT_EQ(browser.urls.size(), 1);
     const QUrl page = browser.urls[0];
     EXPECT_EQ(page.toString(QUrl::RemoveQuery), QString::fromStdString(BaseUrl()) + "/top_up");
     // The key travels as one query value whatever it contains.
-    EXPECT_EQ(QUrlQuery(page).queryItemValue("user_key", QUrl::FullyDecoded), "a&b c#d");
+    EXPECT_EQ(QUrlQuery(page).queryItemValue("user_key", QUrl::FullyDecoded), QString::fromUtf8("a&b c#d\xc3\xa9"));
     EXPECT_EQ(QUrlQuery(page).queryItems().size(), 1);
     EXPECT_EQ(page.fragment(), "");
+
+    // The page, which carries the key, is not opened over plain http to another machine.
+    WrenloDialog elsewhere(host_.MakeCallbacks(), L"", nullptr, "http://service.example");
+    elsewhere.findChild<QLineEdit*>("userKeyLineEdit")->setText("a");
+    QTest::mouseClick(elsewhere.findChild<QPushButton*>("topUpButton"), Qt::LeftButton);
+    EXPECT_EQ(browser.urls.size(), 1);
 }
 
 TEST_F(WrenloWindowTest, HostUndoAndRedoMoveTheHistoryWithoutRunningAnything)
