@@ -297,51 +297,78 @@ template <typename T>
 void PolygonMeshRefiner<T>::RefinerImpl::Update(const IPolygonMeshT<T>& mesh, bool textureCoordinates,
                                                 bool limitTangents, bool limitNormals, bool limitPositions)
 {
-    // Everything is computed aside first, so that a failure leaves the previous data whole.
-    std::vector<Vector> vertices = InterpolateVertices(mesh);
-    std::vector<std::vector<Vector>> channels;
-    if (textureCoordinates)
-    {
-        const int channelCount = mesh.GetTextureChannelCount();
-        channels.resize(static_cast<std::size_t>(std::max(channelCount, 0)));
-        for (int c = 0; c < channelCount; ++c)
-            channels[c] = InterpolateTextureChannel(mesh, c, channelCount);
-    }
+    // Everything is read from the mesh before anything is overwritten, so that a failing read leaves the
+    // previous data whole.
+    ReadVertices(mesh);
+    const int channelCount = textureCoordinates ? mesh.GetTextureChannelCount() : 0;
+    coarseTextureCoordinates_.resize(static_cast<std::size_t>(std::max(channelCount, 0)));
+    for (int c = 0; c < channelCount; ++c)
+        ReadTextureChannel(mesh, c, channelCount);
 
-    ClearRefinedData();
-    refinedVertices_ = std::move(vertices);
-    refinedTextureCoordinates_ = std::move(channels);
+    refinedTextureCoordinates_.resize(coarseTextureCoordinates_.size());
+    InterpolateVertices();
+    for (int c = 0; c < channelCount; ++c)
+        InterpolateTextureChannel(c);
     if (limitTangents || limitNormals || limitPositions)
         ComputeLimitData(limitTangents, limitNormals, limitPositions);
+    else
+    {
+        limitPositions_.clear();
+        limitDu_.clear();
+        limitDv_.clear();
+        limitNormals_.clear();
+    }
 }
 
 template <typename T>
-std::vector<typename PolygonMeshRefiner<T>::Vector>
-PolygonMeshRefiner<T>::RefinerImpl::InterpolateVertices(const IPolygonMeshT<T>& mesh) const
+bool PolygonMeshRefiner<T>::RefinerImpl::HasTopologyOf(const IPolygonMeshT<T>& mesh, bool textureCoordinates)
+{
+    const int polygonCount = mesh.GetPolygonCount();
+    if (mesh.GetVertexCount() != topology_.vertexCount ||
+        polygonCount != static_cast<int>(topology_.faceSizes.size()))
+        return false;
+    const int* corners = topology_.faceVertexIndices.data();
+    for (int p = 0; p < polygonCount; ++p)
+    {
+        const int size = topology_.faceSizes[p];
+        if (mesh.GetPolygonVertexCount(p) != size)
+            return false;
+        polygonScratch_.resize(static_cast<std::size_t>(size));
+        mesh.GetPolygonVertexIndices(p, 0, size, polygonScratch_.data());
+        if (!std::equal(polygonScratch_.begin(), polygonScratch_.end(), corners))
+            return false;
+        corners += size;
+    }
+    if (!textureCoordinates)
+        return true;
+    const int channelCount = mesh.GetTextureChannelCount();
+    if (channelCount != static_cast<int>(topology_.channelValueCounts.size()))
+        return false;
+    for (int c = 0; c < channelCount; ++c)
+    {
+        if (mesh.GetTextureCoordinateCount(c) != topology_.channelValueCounts[c])
+            return false;
+        const int* values = topology_.channelValueIndices[c].data();
+        for (int p = 0; p < polygonCount; ++p)
+            for (int k = 0; k < topology_.faceSizes[p]; ++k)
+                if (mesh.GetPolygonTextureCoordinateIndex(c, p, k) != *values++)
+                    return false;
+    }
+    return true;
+}
+
+template <typename T>
+void PolygonMeshRefiner<T>::RefinerImpl::ReadVertices(const IPolygonMeshT<T>& mesh)
 {
     const int n = mesh.GetVertexCount();
     TALVOR_REQUIRE(n == refiner_->GetLevel(0).GetNumVertices(), "");
-    std::vector<Vector> coarse(static_cast<std::size_t>(n));
-    mesh.GetVertexPositions(0, n, coarse.data());
-
-    const int maxLevel = refiner_->GetMaxLevel();
-    const int finest = refiner_->GetLevel(maxLevel).GetNumVertices();
-    std::vector<Vector> intermediate(static_cast<std::size_t>(refiner_->GetNumVerticesTotal() - finest - n));
-    std::vector<Vector> result(static_cast<std::size_t>(finest));
-    const Far::PrimvarRefinerReal<T> primvar(*refiner_);
-    InterpolateLevels<T>(maxLevel, coarse.data(), intermediate, result.data(),
-                         [&](int level, const SourcePoints<T>& source, DestinationPoints<T> destination)
-                         {
-                             primvar.Interpolate(level, source, destination);
-                             return refiner_->GetLevel(level).GetNumVertices();
-                         });
-    return result;
+    coarseVertices_.resize(static_cast<std::size_t>(n));
+    mesh.GetVertexPositions(0, n, coarseVertices_.data());
 }
 
 template <typename T>
-std::vector<typename PolygonMeshRefiner<T>::Vector>
-PolygonMeshRefiner<T>::RefinerImpl::InterpolateTextureChannel(const IPolygonMeshT<T>& mesh, int textureChannel,
-                                                              int refinedChannelCount) const
+void PolygonMeshRefiner<T>::RefinerImpl::ReadTextureChannel(const IPolygonMeshT<T>& mesh, int textureChannel,
+                                                            int refinedChannelCount)
 {
     if (!(textureChannel < refiner_->GetNumFVarChannels()))
         ThrowAssertionFailure("textureChannel < refiner_->GetNumFVarChannels()", "", TALVOR_SOURCE_LOCATION());
@@ -352,22 +379,45 @@ PolygonMeshRefiner<T>::RefinerImpl::InterpolateTextureChannel(const IPolygonMesh
 
     const int count = mesh.GetTextureCoordinateCount(textureChannel);
     TALVOR_REQUIRE(count == refiner_->GetLevel(0).GetNumFVarValues(textureChannel), "");
-    std::vector<Vector> coarse(static_cast<std::size_t>(count));
+    std::vector<Vector>& coarse = coarseTextureCoordinates_[textureChannel];
+    coarse.resize(static_cast<std::size_t>(count));
     mesh.GetTextureCoordinates(textureChannel, 0, count, coarse.data());
+}
 
+template <typename T>
+void PolygonMeshRefiner<T>::RefinerImpl::InterpolateVertices()
+{
+    const int maxLevel = refiner_->GetMaxLevel();
+    const int finest = refiner_->GetLevel(maxLevel).GetNumVertices();
+    const int coarse = static_cast<int>(coarseVertices_.size());
+    intermediate_.resize(static_cast<std::size_t>(refiner_->GetNumVerticesTotal() - finest - coarse));
+    refinedVertices_.resize(static_cast<std::size_t>(finest));
+    const Far::PrimvarRefinerReal<T> primvar(*refiner_);
+    InterpolateLevels<T>(maxLevel, coarseVertices_.data(), intermediate_, refinedVertices_.data(),
+                         [&](int level, const SourcePoints<T>& source, DestinationPoints<T> destination)
+                         {
+                             primvar.Interpolate(level, source, destination);
+                             return refiner_->GetLevel(level).GetNumVertices();
+                         });
+}
+
+template <typename T>
+void PolygonMeshRefiner<T>::RefinerImpl::InterpolateTextureChannel(int textureChannel)
+{
+    const std::vector<Vector>& coarse = coarseTextureCoordinates_[textureChannel];
     const int maxLevel = refiner_->GetMaxLevel();
     const int last = refiner_->GetLevel(maxLevel).GetNumFVarValues(textureChannel);
-    std::vector<Vector> intermediate(
-        static_cast<std::size_t>(refiner_->GetNumFVarValuesTotal(textureChannel) - last - count));
-    std::vector<Vector> result(static_cast<std::size_t>(last));
+    intermediate_.resize(static_cast<std::size_t>(refiner_->GetNumFVarValuesTotal(textureChannel) - last -
+                                                  static_cast<int>(coarse.size())));
+    std::vector<Vector>& result = refinedTextureCoordinates_[textureChannel];
+    result.resize(static_cast<std::size_t>(last));
     const Far::PrimvarRefinerReal<T> primvar(*refiner_);
-    InterpolateLevels<T>(maxLevel, coarse.data(), intermediate, result.data(),
+    InterpolateLevels<T>(maxLevel, coarse.data(), intermediate_, result.data(),
                          [&](int level, const SourcePoints<T>& source, DestinationPoints<T> destination)
                          {
                              primvar.InterpolateFaceVarying(level, source, destination, textureChannel);
                              return refiner_->GetLevel(level).GetNumFVarValues(textureChannel);
                          });
-    return result;
 }
 
 template <typename T>
@@ -430,14 +480,16 @@ PolygonMeshRefiner<T>::~PolygonMeshRefiner() = default;
 template <typename T>
 void PolygonMeshRefiner<T>::Update(const IPolygonMeshT<T>& mesh)
 {
-    RefinerTopology topology = ReadRefinerTopology(mesh, settings_.textureCoordinates);
-    const std::uint64_t hash = HashRange(topology.faceVertexIndices);
-    if (hash == topologyHash_ && topology == impl_->GetTopology())
+    // Equal corner lists hash equally, so comparing the whole topology also settles the hash; until the
+    // first rebuild here the stored hash is 0 and the refinement is rebuilt.
+    if (topologyHash_ != 0 && impl_->HasTopologyOf(mesh, settings_.textureCoordinates))
     {
         impl_->Update(mesh, settings_.textureCoordinates, settings_.limitTangents, settings_.limitNormals,
                       settings_.limitPositions);
         return;
     }
+    RefinerTopology topology = ReadRefinerTopology(mesh, settings_.textureCoordinates);
+    const std::uint64_t hash = HashRange(topology.faceVertexIndices);
     RequireVertices(topology.vertexCount);
     auto impl = std::make_unique<RefinerImpl>(mesh, settings_, std::move(topology));
     auto ptexIndexTable = std::make_unique<PtexIndexTable>(impl->GetTopologyRefiner());

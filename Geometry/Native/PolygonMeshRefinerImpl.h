@@ -90,6 +90,8 @@ public:
     void Update(const IPolygonMeshT<T>& mesh, bool textureCoordinates, bool limitTangents, bool limitNormals,
                 bool limitPositions);
     void ClearRefinedData();
+    // True when the mesh has the topology the refinement was built from (read without allocating).
+    bool HasTopologyOf(const IPolygonMeshT<T>& mesh, bool textureCoordinates);
 
     // Adds the finest-level data of each pair at the coarse point to its destination; the refined position
     // (may be null) receives the finest-level face and the point's coordinates in it.
@@ -129,9 +131,12 @@ public:
 
 private:
 
-    std::vector<Vector> InterpolateVertices(const IPolygonMeshT<T>& mesh) const;
-    std::vector<Vector> InterpolateTextureChannel(const IPolygonMeshT<T>& mesh, int textureChannel,
-                                                  int refinedChannelCount) const;
+    // Read the mesh's positions and texture coordinates into coarseVertices_ and coarseTextureCoordinates_.
+    void ReadVertices(const IPolygonMeshT<T>& mesh);
+    void ReadTextureChannel(const IPolygonMeshT<T>& mesh, int textureChannel, int refinedChannelCount);
+    // Refine what was read; they neither read the mesh nor throw once the buffers have their sizes.
+    void InterpolateVertices();
+    void InterpolateTextureChannel(int textureChannel);
     void ComputeLimitData(bool tangents, bool normals, bool positions);
     // The patch under the coarse point, or no handle when the point lies on no patch.
     Location Locate(const SurfacePosition& coarsePoint, const PtexIndexTable& ptexIndexTable) const;
@@ -151,6 +156,11 @@ private:
     std::vector<Vector> limitDv_;
     std::vector<Vector> limitNormals_;
     RefinerTopology topology_;
+    // Kept between updates so that refreshing the data allocates nothing.
+    std::vector<Vector> coarseVertices_;
+    std::vector<std::vector<Vector>> coarseTextureCoordinates_;
+    std::vector<Vector> intermediate_;
+    std::vector<int> polygonScratch_;
 };
 
 // Where a coarse point lies on the finest level: the patch (null when it lies on none) and the point's

@@ -131,16 +131,15 @@ Matrix<2, 1, T> GetUvCoordinate(const Matrix<3, 1, T>& point, Span<const Matrix<
             const Matrix<3, 1, T> p = point * scale;
             if (!PointInQuad(p, quad.q[0], quad.q[1], quad.q[2], quad.q[3], tolerance))
                 continue;
-            const Matrix<2, 1, T> fv =
-                GetBilinearCoordinate(p, quad.q[0], quad.q[1], quad.q[2], quad.q[3], tolerance);
+            const Matrix<2, 1, T> fv = GetBilinearCoordinate(p, quad.q[0], quad.q[1], quad.q[2], quad.q[3], tolerance);
             if (!(fv[0] < T(0)))
                 return inSubQuad(fv, i);
             const Matrix<2, 1, T> edge = NearestQuadEdgeCoordinate(p, quad.q[0], quad.q[1], quad.q[2], quad.q[3]);
-            const T distance =
-                LengthSquared(Matrix<3, 1, T>(p - QuadPoint(quad.q[0], quad.q[1], quad.q[2], quad.q[3], edge[0],
-                                                            edge[1]))) /
-                (scale * scale);
-            if (nearestQuad < 0 || distance < nearestDistance)
+            const T distance = LengthSquared(Matrix<3, 1, T>(
+                                   p - QuadPoint(quad.q[0], quad.q[1], quad.q[2], quad.q[3], edge[0], edge[1]))) /
+                               (scale * scale);
+            // Only a clearly nearer outline replaces an earlier one: ties keep the lower corner index.
+            if (nearestQuad < 0 || distance < nearestDistance * T(0.998))
             {
                 nearestQuad = i;
                 nearestEdge = edge;

@@ -52,8 +52,10 @@ Matrix<3, 1, T> GetPointFromUvCoordinate(const Matrix<2, 1, T>& uv, Span<const M
 }
 
 // The surface coordinate of a point on the polygon. Quads fall back to the nearest edge when the point
-// has no bilinear coordinate. On other polygons the first sub-quad holding the point within the tolerance
-// is used; when none does, a failed assertion is reported and std::logic_error("Assert failed") thrown.
+// has no bilinear coordinate. On other polygons the first sub-quad that passes the tolerant inside test and
+// gives the point a bilinear coordinate is used, else the nearest outline point of those that pass; the
+// integer part of u always names that sub-quad's corner. When no sub-quad passes, a failed assertion is
+// reported and std::logic_error("Assert failed") thrown.
 template <typename T>
 Matrix<2, 1, T> GetUvCoordinate(const Matrix<3, 1, T>& point, Span<const Matrix<3, 1, T>> corners, T tolerance);
 

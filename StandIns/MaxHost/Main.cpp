@@ -63,14 +63,13 @@ int main(int argc, char** argv)
     const QCommandLineOption promptOption("prompt", "Sends one prompt, prints the result and quits.", "text");
     const QCommandLineOption screenshotOption("screenshot", "Where the screenshot goes (with --prompt).", "file");
     const QCommandLineOption timeoutOption("timeout", "Milliseconds to wait for the service.", "ms", "60000");
-    parser.addOptions({moduleOption, serviceOption, keyOption, configOption, promptOption, screenshotOption,
-                       timeoutOption});
+    parser.addOptions(
+        {moduleOption, serviceOption, keyOption, configOption, promptOption, screenshotOption, timeoutOption});
     parser.process(application);
     const int timeoutMs = parser.value(timeoutOption).toInt();
 
-    const QString configDir = parser.isSet(configOption)
-                                  ? parser.value(configOption)
-                                  : QDir::temp().filePath(QStringLiteral("talvor-host-config"));
+    const QString configDir = parser.isSet(configOption) ? parser.value(configOption)
+                                                         : QDir::temp().filePath(QStringLiteral("talvor-host-config"));
     QDir().mkpath(configDir);
     if (parser.isSet(keyOption))
     {

@@ -12,8 +12,8 @@ namespace Talvor
 
 QString PanelStatusText(QWidget* mainWindow)
 {
-    const auto* label = mainWindow != nullptr ? mainWindow->findChild<QLabel*>(QStringLiteral("checkingConnectionLabel"))
-                                              : nullptr;
+    const auto* label =
+        mainWindow != nullptr ? mainWindow->findChild<QLabel*>(QStringLiteral("checkingConnectionLabel")) : nullptr;
     return label != nullptr ? label->text() : QString();
 }
 

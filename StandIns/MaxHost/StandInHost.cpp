@@ -11,6 +11,7 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
 #include <QtGui/QPixmap>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMainWindow>
@@ -114,8 +115,9 @@ unsigned StandInHost::PluginVersion() const
 bool StandInHost::UsePluginService(const std::string& address)
 {
     using UseServiceFunction = int (*)(const char*);
-    const auto useService =
-        module_->handle != nullptr ? FindEntry<UseServiceFunction>(module_->handle, "WrenloUseLoopbackService") : nullptr;
+    const auto useService = module_->handle != nullptr
+                                ? FindEntry<UseServiceFunction>(module_->handle, "WrenloUseLoopbackService")
+                                : nullptr;
     return useService != nullptr && useService(address.c_str()) != 0;
 }
 
@@ -148,6 +150,17 @@ bool StandInHost::DockPanel(const QString& objectName)
 bool StandInHost::SaveScreenshot(const QString& path) const
 {
     return mainWindow_->grab().save(path, "PNG");
+}
+
+void EnsureTestApplication(char* name)
+{
+    if (QCoreApplication::instance() != nullptr)
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
 }
 
 bool ProcessEventsUntil(const std::function<bool()>& condition, int timeoutMs)

@@ -50,6 +50,10 @@ private:
     QPlainTextEdit* listenerPane_ = nullptr;
 };
 
+// Makes a QApplication for a host run by a test program when none exists yet, on the offscreen platform
+// unless QT_QPA_PLATFORM names another. name must be a static text.
+void EnsureTestApplication(char* name);
+
 // Runs the event loop until condition holds or timeoutMs passes; returns the last value of condition.
 bool ProcessEventsUntil(const std::function<bool()>& condition, int timeoutMs);
 

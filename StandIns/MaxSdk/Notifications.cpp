@@ -12,8 +12,8 @@ namespace
 auto FindRegistration(NOTIFYPROC proc, void* param, int code)
 {
     auto& registrations = State().registrations;
-    return std::find_if(registrations.begin(), registrations.end(), [&](const Registration& r)
-                        { return r.proc == proc && r.param == param && r.code == code; });
+    return std::find_if(registrations.begin(), registrations.end(),
+                        [&](const Registration& r) { return r.proc == proc && r.param == param && r.code == code; });
 }
 } // namespace
 

@@ -41,6 +41,16 @@ void DeleteRecords(std::vector<RestoreObj*>& records)
         delete *record;
 }
 
+void DropSteps(std::vector<UndoStep>& steps, std::size_t count)
+{
+    for (std::size_t i = 0; i < count && !steps.empty(); ++i)
+    {
+        UndoStep step = std::move(steps.back());
+        steps.pop_back();
+        DeleteRecords(step.records);
+    }
+}
+
 void ClearStacks()
 {
     SdkState& state = State();
@@ -50,18 +60,8 @@ void ClearStacks()
         state.openHolds.pop_back();
         DeleteRecords(records);
     }
-    while (!state.redoStack.empty())
-    {
-        UndoStep step = std::move(state.redoStack.back());
-        state.redoStack.pop_back();
-        DeleteRecords(step.records);
-    }
-    while (!state.undoStack.empty())
-    {
-        UndoStep step = std::move(state.undoStack.back());
-        state.undoStack.pop_back();
-        DeleteRecords(step.records);
-    }
+    DropSteps(state.redoStack, state.redoStack.size());
+    DropSteps(state.undoStack, state.undoStack.size());
 }
 
 void PrintToListener(const MSTR& text)

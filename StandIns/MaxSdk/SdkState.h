@@ -2,8 +2,8 @@
 // The stand-in host's state, shared by the areas of the stand-in SDK; not part of its interface.
 
 #include "StandIns/MaxSdk/CoreInterface.h"
-#include "StandIns/MaxSdk/MaxSdkControl.h"
 #include "StandIns/MaxSdk/MaxScript.h"
+#include "StandIns/MaxSdk/MaxSdkControl.h"
 #include "StandIns/MaxSdk/Notifications.h"
 #include "StandIns/MaxSdk/Undo.h"
 
@@ -53,8 +53,8 @@ struct SdkState
 
     // Undo.
     std::vector<std::vector<RestoreObj*>> openHolds; // records of each open hold, outermost first
-    std::vector<UndoStep> undoStack;                  // oldest first
-    std::vector<UndoStep> redoStack;                  // oldest first; the next redo is the last
+    std::vector<UndoStep> undoStack;                 // oldest first
+    std::vector<UndoStep> redoStack;                 // oldest first; the next redo is the last
 
     // Scene.
     std::map<MSTR, SceneNode> nodes;
@@ -88,6 +88,8 @@ void CheckMainThread();
 
 // Deletes the records of a step, newest first.
 void DeleteRecords(std::vector<RestoreObj*>& records);
+// Deletes the newest count steps with their records.
+void DropSteps(std::vector<UndoStep>& steps, std::size_t count);
 void ClearStacks();
 // Appends text to the listener (when present) and tells the observer.
 void PrintToListener(const MSTR& text);

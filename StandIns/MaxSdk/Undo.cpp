@@ -2,7 +2,10 @@
 
 #include "StandIns/MaxSdk/SdkState.h"
 
+#include <algorithm>
 #include <new>
+#include <optional>
+#include <vector>
 
 using Talvor::MaxSdkDetail::CheckMainThread;
 using Talvor::MaxSdkDetail::DeleteRecords;
@@ -68,14 +71,30 @@ void Hold::Put(RestoreObj* record)
     holds.back().push_back(record);
 }
 
-void Hold::Accept(const wchar_t* name)
+namespace
+{
+
+// Closes the innermost hold and gives its records; nothing when no hold is open.
+std::optional<std::vector<RestoreObj*>> CloseInnermostHold()
 {
     CheckMainThread();
-    auto& state = State();
-    if (state.openHolds.empty())
+    auto& holds = State().openHolds;
+    if (holds.empty())
+        return std::nullopt;
+    std::vector<RestoreObj*> records = std::move(holds.back());
+    holds.pop_back();
+    return records;
+}
+
+} // namespace
+
+void Hold::Accept(const wchar_t* name)
+{
+    std::optional<std::vector<RestoreObj*>> closed = CloseInnermostHold();
+    if (!closed)
         return;
-    std::vector<RestoreObj*> records = std::move(state.openHolds.back());
-    state.openHolds.pop_back();
+    std::vector<RestoreObj*>& records = *closed;
+    auto& state = State();
     for (RestoreObj* record : records)
         record->EndHold();
     if (!state.openHolds.empty())
@@ -87,12 +106,7 @@ void Hold::Accept(const wchar_t* name)
     if (records.empty())
         return;
 
-    while (!state.redoStack.empty())
-    {
-        UndoStep dropped = std::move(state.redoStack.back());
-        state.redoStack.pop_back();
-        DeleteRecords(dropped.records);
-    }
+    Talvor::MaxSdkDetail::DropSteps(state.redoStack, state.redoStack.size());
     state.undoStack.push_back(UndoStep{name != nullptr ? name : L"", std::move(records)});
     while (static_cast<int>(state.undoStack.size()) > state.undoLevels && !state.undoStack.empty())
     {
@@ -104,41 +118,45 @@ void Hold::Accept(const wchar_t* name)
 
 void Hold::Cancel()
 {
-    CheckMainThread();
-    auto& state = State();
-    if (state.openHolds.empty())
+    std::optional<std::vector<RestoreObj*>> closed = CloseInnermostHold();
+    if (!closed)
         return;
-    std::vector<RestoreObj*> records = std::move(state.openHolds.back());
-    state.openHolds.pop_back();
+    std::vector<RestoreObj*>& records = *closed;
     for (auto record = records.rbegin(); record != records.rend(); ++record)
         (*record)->Restore(FALSE);
     DeleteRecords(records);
 }
 
-bool Hold::Undo()
+namespace
+{
+
+// Moves the newest step of from onto to, passing each of its records to apply in the given order; false
+// while a hold is open or when from is empty.
+template <typename Apply>
+bool MoveNewestStep(std::vector<UndoStep>& from, std::vector<UndoStep>& to, bool newestFirst, Apply apply)
 {
     CheckMainThread();
-    auto& state = State();
-    if (!state.openHolds.empty() || state.undoStack.empty())
+    if (!State().openHolds.empty() || from.empty())
         return false;
-    UndoStep step = std::move(state.undoStack.back());
-    state.undoStack.pop_back();
-    for (auto record = step.records.rbegin(); record != step.records.rend(); ++record)
-        (*record)->Restore(TRUE);
-    state.redoStack.push_back(std::move(step));
+    UndoStep step = std::move(from.back());
+    from.pop_back();
+    if (newestFirst)
+        std::for_each(step.records.rbegin(), step.records.rend(), apply);
+    else
+        std::for_each(step.records.begin(), step.records.end(), apply);
+    to.push_back(std::move(step));
     return true;
+}
+
+} // namespace
+
+bool Hold::Undo()
+{
+    return MoveNewestStep(State().undoStack, State().redoStack, true,
+                          [](RestoreObj* record) { record->Restore(TRUE); });
 }
 
 bool Hold::Redo()
 {
-    CheckMainThread();
-    auto& state = State();
-    if (!state.openHolds.empty() || state.redoStack.empty())
-        return false;
-    UndoStep step = std::move(state.redoStack.back());
-    state.redoStack.pop_back();
-    for (RestoreObj* record : step.records)
-        record->Redo();
-    state.undoStack.push_back(std::move(step));
-    return true;
+    return MoveNewestStep(State().redoStack, State().undoStack, false, [](RestoreObj* record) { record->Redo(); });
 }

@@ -50,7 +50,8 @@ std::map<UINT, std::wstring> ParseStringTable(const std::string& bytes)
             line.pop_back();
         const std::size_t tab = line.find('\t');
         if (tab != std::string::npos && tab > 0 &&
-            std::all_of(line.begin(), line.begin() + static_cast<long>(tab), [](char c) { return c >= '0' && c <= '9'; }))
+            std::all_of(line.begin(), line.begin() + static_cast<long>(tab),
+                        [](char c) { return c >= '0' && c <= '9'; }))
             strings[static_cast<UINT>(std::stoul(line.substr(0, tab)))] = Talvor::Utf8ToUtf16(line.substr(tab + 1));
         start = end + 1;
     }

@@ -1,5 +1,5 @@
 // The stand-in web service as a program: listens on loopback and serves until it is stopped.
-//   WrenloServiceStandIn [--port N] [--user KEY[=BALANCE]]...
+//   WrenloServiceStandIn [--port N] [--user KEY[=BALANCE]]... [--answer PROMPT=SCRIPT]...
 #include "StandIns/WrenloService/WrenloService.h"
 
 #include <QtCore/QCoreApplication>
@@ -21,6 +21,14 @@ int main(int argc, char** argv)
         {
             const QStringList parts = arguments[i + 1].split('=');
             service.AddUser(parts[0], parts.size() > 1 ? parts[1].toDouble() : 100.0);
+        }
+        else if (arguments[i] == QLatin1String("--answer"))
+        {
+            // The prompt ends at the first '='; the script may hold more of them.
+            const QString& answer = arguments[i + 1];
+            const qsizetype split = answer.indexOf('=');
+            if (split > 0)
+                service.SetAnswer(answer.left(split), answer.mid(split + 1));
         }
     }
 

@@ -247,8 +247,7 @@ UvCoordinate GetUvCoordinate(const Float4& point, Span<const Float4> corners, fl
                     uv.x() -= tolerance;
             }
             // A tolerance too small to lower u below 1 must not let the sum round up to the next sub-quad.
-            return {std::min(uv.x() + static_cast<float>(i), std::nextafter(static_cast<float>(i + 1), 0.0f)),
-                    uv.y()};
+            return {std::min(uv.x() + static_cast<float>(i), std::nextafter(static_cast<float>(i + 1), 0.0f)), uv.y()};
         }
     }
     ReportAssertionFailure(GetAssertionHandler(), TALVOR_SOURCE_LOCATION(), nullptr, "");

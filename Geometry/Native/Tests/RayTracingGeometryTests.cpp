@@ -119,8 +119,8 @@ TYPED_TEST(RayTracingGeometryTest, RejectsIndicesOutsideTheMesh)
     using Vector = Geometry::Matrix<3, 1, T>;
     for (const int bad : {7, -1})
     {
-        const InMemoryPolygonMeshT<T> mesh({Vector(T(0), T(0), T(0)), Vector(T(1), T(0), T(0)), Vector(T(0), T(1), T(0))},
-                                           {{0, 1, bad}});
+        const InMemoryPolygonMeshT<T> mesh(
+            {Vector(T(0), T(0), T(0)), Vector(T(1), T(0), T(0)), Vector(T(0), T(1), T(0))}, {{0, 1, bad}});
         try
         {
             GeometryMesh<T> geometry(mesh);

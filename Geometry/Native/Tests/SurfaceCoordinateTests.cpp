@@ -175,6 +175,37 @@ TYPED_TEST(SurfaceCoordinateTest, CoordinatesRoundTripThroughPoints)
     EXPECT_EQ(this->assertions_.GetCount(), 0);
 }
 
+// Polygons with many corners have thin sub-quads whose tolerant inside test also passes points of their
+// neighbours; every point must still come back as a coordinate of itself.
+TYPED_TEST(SurfaceCoordinateTest, PolygonsWithManyCornersMapPointsBackToThemselves)
+{
+    using T = TypeParam;
+    using V3 = typename TestFixture::V3;
+    using V2 = typename TestFixture::V2;
+    std::mt19937 random(41);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const int n : {16, 64})
+    {
+        const auto c = RegularPolygon<T>(n, 1.0);
+        for (int k = 0; k < 400; ++k)
+        {
+            const V2 uv(T(k % n + 0.999 * unit(random)), T(unit(random)));
+            const V3 p = GetPointFromUvCoordinate(uv, AsSpan(c));
+            const V2 back = GetUvCoordinate(p, AsSpan(c), T(0.001));
+            ASSERT_LT(Length(V3(GetPointFromUvCoordinate(back, AsSpan(c)) - p)), 1e-3)
+                << "n = " << n << " at " << uv << ": " << back;
+        }
+    }
+
+    // Beyond 256 corners i + (1 - 1e-5) rounds to i + 1 in float; the coordinate must still name corner i.
+    const auto many = RegularPolygon<T>(300, 1.0);
+    const V3 mid = (many[280] + many[281]) * T(0.5);
+    const V2 uv = GetUvCoordinate(mid, AsSpan(many), T(0.001));
+    EXPECT_EQ(std::floor(uv[0]), T(280));
+    EXPECT_LT(Length(V3(GetPointFromUvCoordinate(uv, AsSpan(many)) - mid)), 1e-4);
+    EXPECT_EQ(this->assertions_.GetCount(), 0);
+}
+
 // A polygon and its copies scaled by 0.01 and 100 give one coordinate for corresponding points, also for
 // points on the outer boundary and on the boundaries between sub-quads.
 TYPED_TEST(SurfaceCoordinateTest, PolygonCoordinatesDoNotDependOnThePolygonsSize)

@@ -45,8 +45,9 @@ protected:
     std::filesystem::path Scratch(const std::string& name) const
     {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        auto path = std::filesystem::temp_directory_path() /
-                    ("maxsdk-" + std::string(test->name()) + "-" + std::to_string(Talvor::GetCallingProcessId()) + "-" + name);
+        auto path =
+            std::filesystem::temp_directory_path() /
+            ("maxsdk-" + std::string(test->name()) + "-" + std::to_string(Talvor::GetCallingProcessId()) + "-" + name);
         std::filesystem::remove(path);
         return path;
     }
@@ -119,8 +120,8 @@ TEST_F(MaxSdkTest, ScriptsChangeTheSceneUndoablyAndStopAtTheFailingStatement)
     EXPECT_EQ(nodes.at(L"Box1").properties.at(L"width"), L"10");
     EXPECT_EQ(GetMaxSdkControl().UndoStepNames().size(), 3u);
 
-    EXPECT_FALSE(ExecuteMAXScriptScript(L"delete Ball\nfail on purpose\ncreate box Never",
-                                        MAXScript::ScriptSource::Dynamic));
+    EXPECT_FALSE(
+        ExecuteMAXScriptScript(L"delete Ball\nfail on purpose\ncreate box Never", MAXScript::ScriptSource::Dynamic));
     EXPECT_EQ(nodes.count(L"Ball"), 0u);
     EXPECT_EQ(nodes.count(L"Never"), 0u);
     EXPECT_NE(GetMaxSdkControl().ListenerText().find(L"-- Error in line 2: on purpose\n"), MSTR::npos);
@@ -137,8 +138,8 @@ TEST_F(MaxSdkTest, QuietErrorsGoToTheLogFileSettingAndChangesInsideAHoldRollBack
     const auto errorFile = Scratch("errors.txt");
     GetCOREInterface()->GetScriptErrorLogSetting()->SetText(errorFile.wstring().c_str());
     theHold.Begin();
-    EXPECT_FALSE(ExecuteMAXScriptScript(L"create box Half\nfail \"quoted\" text", MAXScript::ScriptSource::Dynamic,
-                                        true));
+    EXPECT_FALSE(
+        ExecuteMAXScriptScript(L"create box Half\nfail \"quoted\" text", MAXScript::ScriptSource::Dynamic, true));
     EXPECT_EQ(GetMaxSdkControl().Nodes().count(L"Half"), 1u);
     theHold.Cancel();
     EXPECT_TRUE(GetMaxSdkControl().Nodes().empty());

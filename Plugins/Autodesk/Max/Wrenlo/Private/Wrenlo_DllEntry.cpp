@@ -86,9 +86,9 @@ int LibInitialize()
     const std::wstring hostDirectory = IPathConfigMgr::GetPathConfigMgr()->GetDir(PathIds::HostRoot);
 
     Bridge::FileLogger.AddModifier();
-    const std::string firstLine =
-        fmt::format("\nLog starts on {}, Wrenlo {}, {}", WideToNarrowLatin1(DateTime::Now().Format(L"%Y-%m-%d %H:%M:%S")),
-                    Bridge::BuildLabel, WideToAnsi(hostDirectory));
+    const std::string firstLine = fmt::format("\nLog starts on {}, Wrenlo {}, {}",
+                                              WideToNarrowLatin1(DateTime::Now().Format(L"%Y-%m-%d %H:%M:%S")),
+                                              Bridge::BuildLabel, WideToAnsi(hostDirectory));
     Bridge::FileLogger.AddWriter(logFilePath, Bridge::ShouldAppendToLogFile(logFilePath), firstLine);
 
     static Log::Logger* const debugLogger = []

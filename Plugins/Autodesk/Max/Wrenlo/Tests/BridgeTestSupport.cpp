@@ -1,0 +1,122 @@
+#include "Plugins/Autodesk/Max/Wrenlo/Tests/BridgeTestSupport.h"
+
+#include "StandIns/MaxHost/StandInHost.h"
+
+#include "NativeTools/DynamicLibrary.h"
+#include "NativeTools/Environment.h"
+#include "NativeTools/Log/GlobalLogger.h"
+#include "NativeTools/Log/IWriter.h"
+#include "NativeTools/Log/LogRecord.h"
+#include "NativeTools/ProcessInfo.h"
+
+#include <mutex>
+
+namespace Talvor::Testing
+{
+
+class CapturingWriter final : public Log::IWriter
+{
+public:
+    void Write(const Log::LogRecord& record) override
+    {
+        const std::lock_guard lock(mutex_);
+        records_.emplace_back(record.level, record.message);
+    }
+    std::vector<std::pair<int, std::wstring>> Records() const
+    {
+        const std::lock_guard lock(mutex_);
+        return records_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::pair<int, std::wstring>> records_;
+};
+
+void BridgeTest::SetUp()
+{
+    Host().Reset();
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = "maxbridge-" + std::string(test->test_suite_name()) + "-" + test->name() + "-" +
+                       std::to_string(GetCallingProcessId());
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    // Read once: the tests change TEMP, which the standard library reads too.
+    static const std::filesystem::path base = std::filesystem::temp_directory_path();
+    tempFolder_ = base / name;
+    std::filesystem::remove_all(tempFolder_);
+    std::filesystem::create_directories(tempFolder_);
+    savedTemp_ = GetEnvironmentString("TEMP");
+    if (savedTemp_.empty())
+        savedTemp_ = base.string();
+    SetEnvironmentString("TEMP", tempFolder_.string());
+
+    writer_ = std::make_shared<CapturingWriter>();
+    logger_ = std::make_unique<Log::Logger>(Log::LogLevels::Verbose);
+    logger_->AddWriter(writer_);
+    Log::SetGlobalLogger(logger_.get());
+}
+
+void BridgeTest::TearDown()
+{
+    Host().Reset();
+    Log::SetGlobalLogger(nullptr);
+    SetEnvironmentString("TEMP", savedTemp_);
+    std::error_code ignored;
+    std::filesystem::remove_all(tempFolder_, ignored);
+}
+
+std::wstring BridgeTest::LoggedText() const
+{
+    std::wstring text;
+    for (const auto& record : writer_->Records())
+        text += record.second + L"\n";
+    return text;
+}
+
+std::vector<int> BridgeTest::LevelsOf(const std::wstring& fragment) const
+{
+    std::vector<int> levels;
+    for (const auto& record : writer_->Records())
+        if (record.second.find(fragment) != std::wstring::npos)
+            levels.push_back(record.first);
+    return levels;
+}
+
+std::vector<std::filesystem::path> BridgeTest::TempFiles(const std::string& prefix) const
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(tempFolder_))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            files.push_back(entry.path());
+    return files;
+}
+
+int BridgeTest::RunsOf(const std::wstring& text) const
+{
+    int runs = 0;
+    for (const ScriptRun& run : GetMaxSdkControl().ScriptRuns())
+        runs += run.script == text ? 1 : 0;
+    return runs;
+}
+
+namespace
+{
+
+// The window's tests need a QApplication, made before the first test.
+class QtApplicationEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        static char name[] = "MaxBridgeTests";
+        EnsureTestApplication(name);
+    }
+};
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+
+} // namespace
+
+} // namespace Talvor::Testing

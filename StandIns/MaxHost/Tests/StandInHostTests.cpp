@@ -1,0 +1,47 @@
+#include "StandIns/MaxHost/StandInHost.h"
+
+#include "StandIns/MaxSdk/MaxScript.h"
+#include "StandIns/MaxSdk/MaxSdkControl.h"
+
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace Talvor
+{
+namespace
+{
+
+class StandInHostTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static char name[] = "MaxHostTests";
+        EnsureTestApplication(name);
+    }
+    void SetUp() override { GetMaxSdkControl().Reset(); }
+};
+
+TEST_F(StandInHostTest, AModuleThatCannotBeLoadedOrHasNoEntryIsRefusedWithAReason)
+{
+    StandInHost host;
+    std::string error;
+    EXPECT_FALSE(host.LoadPlugin(L"/nonexistent/Plugin.dlo", error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(host.PluginDescription(), L"");
+    EXPECT_FALSE(host.UsePluginService("http://127.0.0.1:1"));
+}
+
+TEST_F(StandInHostTest, TheListenerPaneShowsWhatReachesTheListenerAndTheWindowIsTheHostsMainWindow)
+{
+    StandInHost host;
+    EXPECT_EQ(GetMaxSdkControl().MainWindow(), host.MainWindow());
+    EXPECT_FALSE(host.RunScript(L"fail shown in the pane"));
+    EXPECT_TRUE(host.ListenerPane()->toPlainText().contains(QStringLiteral("shown in the pane")));
+    EXPECT_FALSE(host.DockPanel(QStringLiteral("no-such-panel")));
+}
+
+} // namespace
+} // namespace Talvor
