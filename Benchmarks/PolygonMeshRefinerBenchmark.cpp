@@ -5,7 +5,6 @@
 // Compare each "Refiner" line with the "Far" line of the same arguments.
 
 #include "Geometry/Native/PolygonMeshRefiner.h"
-#include "Geometry/Native/PolygonMeshRefinerImpl.h"
 #include "Testing/Geometry/InMemoryPolygonMesh.h"
 
 #include <benchmark/benchmark.h>
@@ -54,7 +53,8 @@ GridData MakeGrid(int faceCount, bool triangles)
             if (triangles)
             {
                 grid.faceSizes.insert(grid.faceSizes.end(), {3, 3});
-                grid.faceVertices.insert(grid.faceVertices.end(), {quad[0], quad[1], quad[2], quad[0], quad[2], quad[3]});
+                grid.faceVertices.insert(grid.faceVertices.end(),
+                                         {quad[0], quad[1], quad[2], quad[0], quad[2], quad[3]});
             }
             else
             {
@@ -91,10 +91,7 @@ Refiner::Settings MakeSettings(int level)
 struct FarVertex
 {
     float p[3];
-    void Clear()
-    {
-        p[0] = p[1] = p[2] = 0.0f;
-    }
+    void Clear() { p[0] = p[1] = p[2] = 0.0f; }
     void AddWithWeight(const FarVertex& source, float weight)
     {
         p[0] += weight * source.p[0];
@@ -246,50 +243,6 @@ void RefinerEvaluation(benchmark::State& state)
         benchmark::DoNotOptimize(points.data());
     }
 }
-
-void RefinerEvaluationLoop(benchmark::State& state)
-{
-    const GridData& grid = Grid(EvaluationFaces, false);
-    const Refiner refiner(MakeMesh(grid), MakeSettings(EvaluationLevel));
-    const auto positions = RandomPositions(static_cast<int>(state.range(0)), static_cast<int>(grid.faceSizes.size()));
-    std::vector<Vector> points(positions.size());
-    for (auto _ : state)
-    {
-        for (std::size_t i = 0; i < positions.size(); ++i)
-            points[i] = refiner.EvaluateSurfacePosition(positions[i]);
-        benchmark::DoNotOptimize(points.data());
-    }
-}
-void BareOnRefinerData(benchmark::State& state)
-{
-    const GridData& grid = Grid(EvaluationFaces, false);
-    const Refiner refiner(MakeMesh(grid), MakeSettings(EvaluationLevel));
-    const auto& impl = refiner.GetImpl();
-    const Far::PatchTable& table = impl.GetPatchTable();
-    const Far::PatchMap map(table);
-    const auto vertices = impl.GetRefinedVertices();
-    const int offset = impl.GetTopologyRefiner().GetLevel(0).GetNumVertices();
-    const auto positions = RandomPositions(static_cast<int>(state.range(0)), static_cast<int>(grid.faceSizes.size()));
-    std::vector<Vector> points(positions.size());
-    for (auto _ : state)
-    {
-        for (std::size_t i = 0; i < positions.size(); ++i)
-        {
-            const auto& position = positions[i];
-            const auto* handle = map.FindPatch(position.faceIndex, position.surfaceCoordinate[0], position.surfaceCoordinate[1]);
-            float w[4] = {0, 0, 0, 0};
-            table.EvaluateBasis(*handle, position.surfaceCoordinate[0], position.surfaceCoordinate[1], w);
-            const Far::ConstIndexArray cvs = table.GetPatchVertices(*handle);
-            Vector result = Vector::Zero();
-            for (int k = 0; k < cvs.size(); ++k)
-                result += w[k] * vertices[cvs[k] - offset];
-            points[i] = result;
-        }
-        benchmark::DoNotOptimize(points.data());
-    }
-}
-BENCHMARK(BareOnRefinerData)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(RefinerEvaluationLoop)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
 
 void FarEvaluation(benchmark::State& state)
 {

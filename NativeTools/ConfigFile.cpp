@@ -98,9 +98,15 @@ bool ReplaceFileWithLines(const std::wstring& path, const std::vector<std::strin
             return false;
     }
 
+    // The new content is never readable by others, not even before its permissions are settled.
     std::ofstream stream;
-    if (!OpenForWriting(stream, temporaryWide, std::ios_base::trunc))
+    if (!Platform::CreateOwnerOnlyFile(temporaryWide))
         return false;
+    if (!OpenForWriting(stream, temporaryWide, std::ios_base::trunc))
+    {
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
     WriteLines(stream, lines);
     stream.close();
     if (!stream.fail())
@@ -188,6 +194,9 @@ bool ConfigFile::ReadAll(std::map<std::string, std::string>& values) const
 
 bool ConfigFile::SetValue(std::string_view key, std::string_view value)
 {
+    // Values come from outside (the service names the context key): none may add a line to the file.
+    if (key.find_first_of("\r\n=") != std::string_view::npos || value.find_first_of("\r\n") != std::string_view::npos)
+        return false;
     cache_.insert_or_assign(std::string(key), std::string(value));
     std::vector<std::string> lines;
     if (ReadAllLines(path_, lines) == ReadResult::Unreadable)

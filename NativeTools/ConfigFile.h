@@ -38,7 +38,8 @@ public:
 
     // Replaces the first line of the key, or appends one, and rewrites the file (created when
     // missing). False when an existing file cannot be read (it is left alone) or the write fails;
-    // the cache keeps the value either way.
+    // the cache keeps the value either way. A key or value holding a line break (or a key holding
+    // "=") would write a setting of its own: it is refused, nothing is stored and the call fails.
     bool SetValue(std::string_view key, std::string_view value);
     // Stores the UTF-8 form of the value.
     bool SetValue(std::string_view key, std::wstring_view value);

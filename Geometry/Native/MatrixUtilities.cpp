@@ -3,6 +3,7 @@
 #include "Geometry/Native/ScalarUtilities.h"
 #include "NativeTools/AssertionHandler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -17,6 +18,18 @@ template <typename T>
 constexpr T Epsilon()
 {
     return static_cast<T>(1e-5f);
+}
+
+// The fixed 1e-5 bounds on squared lengths and areas suit shapes of about unit size. A shape whose largest
+// squared length lies below 1/256 is measured scaled up to unit size by a power of two, which is exact, so
+// that small faces get the coordinates of a unit-sized copy; larger shapes keep the factor 1.
+template <typename T>
+T SmallShapeScale(T largestSquaredLength)
+{
+    if (!(largestSquaredLength > T(0)) || !(largestSquaredLength < T(1.0 / 256)))
+        return T(1);
+    const double exponent = std::round(0.5 * std::log2(static_cast<double>(largestSquaredLength)));
+    return std::ldexp(T(1), -static_cast<int>(exponent));
 }
 
 // Which of the segments c0-c1, c0-c2 and c1-c2 lies nearest to the point, for triangles whose corners
@@ -85,9 +98,12 @@ std::tuple<int, double, double> SolveQuadratic(double a, double b, double c, dou
     return {2, (-b - r) / (a + a), (r - b) / (a + a)};
 }
 
+namespace
+{
+
 template <typename T>
-Matrix<2, 1, T> GetBilinearCoordinate(const Matrix<3, 1, T>& p, const Matrix<3, 1, T>& c0, const Matrix<3, 1, T>& c1,
-                                      const Matrix<3, 1, T>& c2, const Matrix<3, 1, T>& c3, T tolerance)
+Matrix<2, 1, T> BilinearCoordinate(const Matrix<3, 1, T>& p, const Matrix<3, 1, T>& c0, const Matrix<3, 1, T>& c1,
+                                   const Matrix<3, 1, T>& c2, const Matrix<3, 1, T>& c3, T tolerance)
 {
     using Vector = Matrix<3, 1, T>;
     const Matrix<2, 1, T> none(T(-1), T(-1));
@@ -174,9 +190,25 @@ Matrix<2, 1, T> GetBilinearCoordinate(const Matrix<3, 1, T>& p, const Matrix<3, 
     return none;
 }
 
+} // namespace
+
 template <typename T>
-Matrix<2, 1, T> GetTriangleUvCoordinate(const Matrix<3, 1, T>& p, const Matrix<3, 1, T>& c0, const Matrix<3, 1, T>& c1,
-                                        const Matrix<3, 1, T>& c2)
+Matrix<2, 1, T> GetBilinearCoordinate(const Matrix<3, 1, T>& p, const Matrix<3, 1, T>& c0, const Matrix<3, 1, T>& c1,
+                                      const Matrix<3, 1, T>& c2, const Matrix<3, 1, T>& c3, T tolerance)
+{
+    const T scale =
+        SmallShapeScale(std::max(LengthSquared(Matrix<3, 1, T>(c2 - c0)), LengthSquared(Matrix<3, 1, T>(c3 - c1))));
+    if (scale != T(1))
+        return BilinearCoordinate<T>(p * scale, c0 * scale, c1 * scale, c2 * scale, c3 * scale, tolerance);
+    return BilinearCoordinate(p, c0, c1, c2, c3, tolerance);
+}
+
+namespace
+{
+
+template <typename T>
+Matrix<2, 1, T> TriangleUvCoordinate(const Matrix<3, 1, T>& p, const Matrix<3, 1, T>& c0, const Matrix<3, 1, T>& c1,
+                                     const Matrix<3, 1, T>& c2)
 {
     const T eps = Epsilon<T>();
     const Matrix<3, 1, T> e0 = c1 - c0;
@@ -200,6 +232,26 @@ Matrix<2, 1, T> GetTriangleUvCoordinate(const Matrix<3, 1, T>& p, const Matrix<3
     if (den == T(0))
         return EdgeWeights(FindNearestTriangleEdge(p, c0, c1, c2));
     return Matrix<2, 1, T>((dw0 * d11 - dw1 * d01) / den, (dw1 * d00 - dw0 * d01) / den);
+}
+
+// The largest squared edge length of a triangle.
+template <typename T>
+T LargestSquaredEdge(const Matrix<3, 1, T>& c0, const Matrix<3, 1, T>& c1, const Matrix<3, 1, T>& c2)
+{
+    return std::max({LengthSquared(Matrix<3, 1, T>(c1 - c0)), LengthSquared(Matrix<3, 1, T>(c2 - c0)),
+                     LengthSquared(Matrix<3, 1, T>(c2 - c1))});
+}
+
+} // namespace
+
+template <typename T>
+Matrix<2, 1, T> GetTriangleUvCoordinate(const Matrix<3, 1, T>& p, const Matrix<3, 1, T>& c0, const Matrix<3, 1, T>& c1,
+                                        const Matrix<3, 1, T>& c2)
+{
+    const T scale = SmallShapeScale(LargestSquaredEdge(c0, c1, c2));
+    if (scale != T(1))
+        return TriangleUvCoordinate<T>(p * scale, c0 * scale, c1 * scale, c2 * scale);
+    return TriangleUvCoordinate(p, c0, c1, c2);
 }
 
 template <typename T>
@@ -256,9 +308,12 @@ T ClosestPointOnSegment(const Matrix<3, 1, T>& p, const Matrix<3, 1, T>& a, cons
     return LengthSquared(Matrix<3, 1, T>(p - closest));
 }
 
-double ClosestPointOnTriangle(const Matrix<3, 1, double>& p, const Matrix<3, 1, double>& c0,
-                              const Matrix<3, 1, double>& c1, const Matrix<3, 1, double>& c2,
-                              Matrix<2, 1, double>* weights)
+namespace
+{
+
+double ClosestPointOnTriangleAtScale(const Matrix<3, 1, double>& p, const Matrix<3, 1, double>& c0,
+                                     const Matrix<3, 1, double>& c1, const Matrix<3, 1, double>& c2,
+                                     Matrix<2, 1, double>* weights)
 {
     using Vector = Matrix<3, 1, double>;
     const double eps = Epsilon<double>();
@@ -406,6 +461,18 @@ double ClosestPointOnTriangle(const Matrix<3, 1, double>& p, const Matrix<3, 1, 
         result = 0.0;
     output(s, t);
     return result;
+}
+
+} // namespace
+
+double ClosestPointOnTriangle(const Matrix<3, 1, double>& p, const Matrix<3, 1, double>& c0,
+                              const Matrix<3, 1, double>& c1, const Matrix<3, 1, double>& c2,
+                              Matrix<2, 1, double>* weights)
+{
+    const double scale = SmallShapeScale(LargestSquaredEdge(c0, c1, c2));
+    if (scale != 1.0)
+        return ClosestPointOnTriangleAtScale(p * scale, c0 * scale, c1 * scale, c2 * scale, weights) / (scale * scale);
+    return ClosestPointOnTriangleAtScale(p, c0, c1, c2, weights);
 }
 
 template <typename T>

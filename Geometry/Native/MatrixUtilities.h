@@ -1,7 +1,9 @@
 #pragma once
 // Geometry of triangles, quads and segments that the surface coordinates rest on: barycentric and
 // inverse bilinear coordinates, the nearest quad edge, closest points, tolerant inside tests and the
-// quadratic solver. Float and double; tolerances and the internal bound 1e-5 are in T.
+// quadratic solver. Float and double; tolerances and the internal bound 1e-5 are in T. Quads and triangles
+// smaller than 1/16 across are measured scaled up to unit size by a power of two (exact), so that the
+// internal bound does not make small faces degenerate.
 
 #include "Geometry/Native/Matrix.h"
 #include "NativeTools/Span.h"

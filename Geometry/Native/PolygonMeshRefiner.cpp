@@ -55,9 +55,10 @@ Sdc::Options MakeSchemeOptions(int boundaryInterpolation, int faceVaryingInterpo
     options.SetVtxBoundaryInterpolation(boundaryInterpolation == 0   ? Sdc::Options::VTX_BOUNDARY_NONE
                                         : boundaryInterpolation == 1 ? Sdc::Options::VTX_BOUNDARY_EDGE_ONLY
                                                                      : Sdc::Options::VTX_BOUNDARY_EDGE_AND_CORNER);
-    options.SetFVarLinearInterpolation(faceVaryingInterpolation >= 0 && faceVaryingInterpolation <= 4
-                                           ? static_cast<Sdc::Options::FVarLinearInterpolation>(faceVaryingInterpolation)
-                                           : Sdc::Options::FVAR_LINEAR_ALL);
+    options.SetFVarLinearInterpolation(
+        faceVaryingInterpolation >= 0 && faceVaryingInterpolation <= 4
+            ? static_cast<Sdc::Options::FVarLinearInterpolation>(faceVaryingInterpolation)
+            : Sdc::Options::FVAR_LINEAR_ALL);
     options.SetCreasingMethod(chaikinCreasing ? Sdc::Options::CREASE_CHAIKIN : Sdc::Options::CREASE_UNIFORM);
     options.SetTriangleSubdivision(smoothTriangles ? Sdc::Options::TRI_SUB_SMOOTH : Sdc::Options::TRI_SUB_CATMARK);
     return options;
@@ -324,8 +325,7 @@ template <typename T>
 bool PolygonMeshRefiner<T>::RefinerImpl::HasTopologyOf(const IPolygonMeshT<T>& mesh, bool textureCoordinates)
 {
     const int polygonCount = mesh.GetPolygonCount();
-    if (mesh.GetVertexCount() != topology_.vertexCount ||
-        polygonCount != static_cast<int>(topology_.faceSizes.size()))
+    if (mesh.GetVertexCount() != topology_.vertexCount || polygonCount != static_cast<int>(topology_.faceSizes.size()))
         return false;
     const int* corners = topology_.faceVertexIndices.data();
     for (int p = 0; p < polygonCount; ++p)
@@ -335,9 +335,10 @@ bool PolygonMeshRefiner<T>::RefinerImpl::HasTopologyOf(const IPolygonMeshT<T>& m
             return false;
         polygonScratch_.resize(static_cast<std::size_t>(size));
         mesh.GetPolygonVertexIndices(p, 0, size, polygonScratch_.data());
-        if (!std::equal(polygonScratch_.begin(), polygonScratch_.end(), corners))
-            return false;
-        corners += size;
+        // A plain loop: polygons are short, and a library comparison costs a call per polygon.
+        for (int k = 0; k < size; ++k)
+            if (polygonScratch_[k] != *corners++)
+                return false;
     }
     if (!textureCoordinates)
         return true;
@@ -468,8 +469,7 @@ void PolygonMeshRefiner<T>::RefinerImpl::ComputeLimitData(bool tangents, bool no
 
 template <typename T>
 PolygonMeshRefiner<T>::PolygonMeshRefiner(const IPolygonMeshT<T>& mesh, const Settings& settings)
-    : settings_(settings),
-      impl_(std::make_unique<RefinerImpl>(mesh, settings)),
+    : settings_(settings), impl_(std::make_unique<RefinerImpl>(mesh, settings)),
       ptexIndexTable_(std::make_unique<PtexIndexTable>(impl_->GetTopologyRefiner()))
 {
 }

@@ -33,8 +33,9 @@ public:
         bool limitTangents = false;
         bool limitNormals = false;
         bool limitPositions = false;
-        int boundaryInterpolation = 2;    // 0 none, 1 edge only, else edge and corner
-        int faceVaryingInterpolation = 5; // 0 none, 1 corners only, 2 corners + 1, 3 corners + 2, 4 boundaries, else all
+        int boundaryInterpolation = 2; // 0 none, 1 edge only, else edge and corner
+        int faceVaryingInterpolation =
+            5; // 0 none, 1 corners only, 2 corners + 1, 3 corners + 2, 4 boundaries, else all
         bool chaikinCreasing = false;
         bool smoothTriangles = false;
     };

@@ -43,7 +43,7 @@ Matrix<3, 1, T> Weighted(Span<const Matrix<3, 1, T>> source, Far::ConstIndexArra
 
 template <typename T>
 [[noreturn]] TALVOR_REFINER_COLD void ThrowFindPatchFailed(const SurfacePosition& coarsePoint, int ptexFace,
-                                                                 const Matrix<2, 1, T>& uv)
+                                                           const Matrix<2, 1, T>& uv)
 {
     std::ostringstream message;
     message << "FindPatch failed, coarsePoint.faceIndex: " << coarsePoint.faceIndex
@@ -105,6 +105,12 @@ PtexCoordinate<T> GetPtexCoordinate(const typename PolygonMeshRefiner<T>::PtexIn
             // Beyond the corner count the sub-quad cannot exist; the bound also keeps the cast in range.
             sub = u < static_cast<float>(ptexCount) + 1.0f ? static_cast<int>(u) : ptexCount;
             u -= static_cast<float>(sub);
+            // u = n on an n-gon is the far edge of its last sub-quad, as on the coarse polygon.
+            if (sub == ptexCount && ptexCount > 1 && u == 0.0f)
+            {
+                sub = ptexCount - 1;
+                u = 1.0f;
+            }
         }
         result.uv = Matrix<2, 1, T>(static_cast<T>(u), static_cast<T>(coarsePoint.surfaceCoordinate[1]));
     }
@@ -124,8 +130,8 @@ PolygonMeshRefiner<T>::RefinerImpl::Locate(const SurfacePosition& coarsePoint,
     location.uv = ptex.uv;
     // The patch map asserts on coordinates outside [0, 1], so they never reach it.
     if (ptex.valid)
-        location.handle = patchMap_->FindPatch(ptex.faceIndex, static_cast<double>(ptex.uv[0]),
-                                               static_cast<double>(ptex.uv[1]));
+        location.handle =
+            patchMap_->FindPatch(ptex.faceIndex, static_cast<double>(ptex.uv[0]), static_cast<double>(ptex.uv[1]));
     return location;
 }
 
@@ -141,10 +147,10 @@ Far::ConstIndexArray PolygonMeshRefiner<T>::RefinerImpl::GetPatchVertices(const 
 }
 
 template <typename T>
-TALVOR_REFINER_INLINE_CALLS void PolygonMeshRefiner<T>::RefinerImpl::EvaluateSurfacePosition(const SurfacePosition& coarsePoint,
-                                                                 Span<const Pair> pairs,
-                                                                 const PtexIndexTable& ptexIndexTable,
-                                                                 SurfacePosition* resultSurfacePosition) const
+TALVOR_REFINER_INLINE_CALLS void
+PolygonMeshRefiner<T>::RefinerImpl::EvaluateSurfacePosition(const SurfacePosition& coarsePoint, Span<const Pair> pairs,
+                                                            const PtexIndexTable& ptexIndexTable,
+                                                            SurfacePosition* resultSurfacePosition) const
 {
     const Location location = Locate(coarsePoint, ptexIndexTable);
     if (location.handle == nullptr)
@@ -175,9 +181,8 @@ TALVOR_REFINER_INLINE_CALLS void PolygonMeshRefiner<T>::RefinerImpl::EvaluateSur
     const SurfacePosition& coarsePoint, Span<const Span<const Vector>> sources, Span<Vector* const> destinations,
     const PtexIndexTable& ptexIndexTable) const
 {
-    TALVOR_REQUIRE((sources.size() == 1 && destinations.size() == 3) ||
-                       (sources.size() == 3 && destinations.size() == 5),
-                   "");
+    TALVOR_REQUIRE(
+        (sources.size() == 1 && destinations.size() == 3) || (sources.size() == 3 && destinations.size() == 5), "");
     const Location location = Locate(coarsePoint, ptexIndexTable);
     if (location.handle == nullptr)
         ThrowAssertionFailure("handle", "", TALVOR_SOURCE_LOCATION());

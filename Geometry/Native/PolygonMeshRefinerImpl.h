@@ -18,9 +18,8 @@
 #include <memory>
 #include <vector>
 
-// The evaluation entry points take the location steps inline: apart, their calls cost more than the
-// patch lookup itself on large batches.
-// Their failure reports stay out of line.
+// The evaluation entry points take the location steps inline (apart, their calls cost more than the
+// patch lookup itself on large batches); their failure reports stay out of line.
 #if defined(__GNUC__)
 #define TALVOR_REFINER_INLINE_CALLS [[gnu::flatten]]
 #define TALVOR_REFINER_COLD [[gnu::cold, gnu::noinline]]
@@ -42,7 +41,6 @@ struct RefinerTopology
     std::vector<int> channelValueCounts;
     std::vector<std::vector<int>> channelValueIndices;
 
-    bool operator==(const RefinerTopology&) const = default;
 };
 
 template <typename T>
@@ -99,7 +97,8 @@ public:
                                  const PtexIndexTable& ptexIndexTable, SurfacePosition* resultSurfacePosition) const;
     // destinations: position, du, dv for one source; for three sources S0, S1, S2: S0, S1, S2 at the
     // point, then S0's du and dv.
-    void EvaluateSurfacePositionWithDerivatives(const SurfacePosition& coarsePoint, Span<const Span<const Vector>> sources,
+    void EvaluateSurfacePositionWithDerivatives(const SurfacePosition& coarsePoint,
+                                                Span<const Span<const Vector>> sources,
                                                 Span<Vector* const> destinations,
                                                 const PtexIndexTable& ptexIndexTable) const;
     Vector GetRefinedTextureCoordinate(const SurfacePosition& coarsePoint, int textureChannel,
@@ -130,7 +129,6 @@ public:
     struct Location;
 
 private:
-
     // Read the mesh's positions and texture coordinates into coarseVertices_ and coarseTextureCoordinates_.
     void ReadVertices(const IPolygonMeshT<T>& mesh);
     void ReadTextureChannel(const IPolygonMeshT<T>& mesh, int textureChannel, int refinedChannelCount);

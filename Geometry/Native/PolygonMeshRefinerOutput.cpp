@@ -72,7 +72,8 @@ void PolygonMeshRefiner<T>::GetRefinedPoints(Span<const SurfacePosition> coarseP
         ThrowAssertionFailure("IsEmptyOrSameSizeAs( resultSurfacePositions, coarsePoints )", "",
                               TALVOR_SOURCE_LOCATION());
     for (int i = 0; i < coarsePoints.size(); ++i)
-        GetRefinedPoint(coarsePoints[i], ElementOrNull(resultRefinedPoints, i), ElementOrNull(resultSurfacePositions, i));
+        GetRefinedPoint(coarsePoints[i], ElementOrNull(resultRefinedPoints, i),
+                        ElementOrNull(resultSurfacePositions, i));
 }
 
 template <typename T>
@@ -105,14 +106,14 @@ void PolygonMeshRefiner<T>::GetRefinedTextureCoordinates(Span<const SurfacePosit
     if (!(resultTextureCoordinates.size() == coarsePoints.size()))
         ThrowAssertionFailure("resultTextureCoordinates.size() == coarsePoints.size()", "", TALVOR_SOURCE_LOCATION());
     for (int i = 0; i < coarsePoints.size(); ++i)
-        resultTextureCoordinates[i] = impl_->GetRefinedTextureCoordinate(coarsePoints[i], textureChannel,
-                                                                         *ptexIndexTable_);
+        resultTextureCoordinates[i] =
+            impl_->GetRefinedTextureCoordinate(coarsePoints[i], textureChannel, *ptexIndexTable_);
 }
 
 template <typename T>
-TALVOR_REFINER_INLINE_CALLS void PolygonMeshRefiner<T>::RefinerImpl::GetRefinedTrianglePoint(const TriangleSurfacePosition& coarsePoint,
-                                                                 Vector* point,
-                                                                 TriangleSurfacePosition* refinedPosition) const
+TALVOR_REFINER_INLINE_CALLS void
+PolygonMeshRefiner<T>::RefinerImpl::GetRefinedTrianglePoint(const TriangleSurfacePosition& coarsePoint, Vector* point,
+                                                            TriangleSurfacePosition* refinedPosition) const
 {
     RequireLoop();
     const float u = coarsePoint.weights[1];

@@ -33,6 +33,9 @@ bool MakeDirectory(std::wstring_view path);
 bool RemoveEmptyDirectoryAt(std::wstring_view path);
 // Deletes a file (never a directory); true on success.
 bool RemoveFileAt(std::wstring_view path);
+// Creates a new, empty file that only its owner may read and write, from the first moment; false when
+// anything (a file, a link, a directory) stands at the path already or the system refuses.
+bool CreateOwnerOnlyFile(std::wstring_view path);
 
 // The process's current directory; empty when the system cannot tell it.
 std::wstring QueryCurrentDirectory();

@@ -1,4 +1,5 @@
 #include "NativeTools/ConfigFile.h"
+#include "NativeTools/ProcessInfo.h"
 #include "NativeTools/Tests/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,47 @@ TEST(ConfigFileTest, MissingFileFindsNothingAndIsCreatedBySetValue)
 
     EXPECT_FALSE(ConfigFile(folder.Wide()).Exists());
     EXPECT_FALSE(ConfigFile(L"").Exists());
+}
+
+TEST(ConfigFileTest, AValueCannotAddASettingOfItsOwn)
+{
+    ScratchFolder folder;
+    const std::string path = folder.WriteFile("Wrenlo.ini", "USER_KEY=secret\n");
+    ConfigFile config(folder.Wide("Wrenlo.ini"));
+    for (const char* value : {"ctx\nUSER_KEY=stolen", "ctx\rUSER_KEY=stolen", "\n"})
+        EXPECT_FALSE(config.SetValue("CONTEXT_KEY", value)) << value;
+    EXPECT_FALSE(config.SetValue("CONTEXT_KEY", L"ctx\nUSER_KEY=stolen"));
+    EXPECT_FALSE(config.SetValue("USER_KEY=x\nA", "b"));
+    EXPECT_FALSE(config.SetValue("A=B", "c"));
+    EXPECT_EQ(ReadBytes(path), "USER_KEY=secret\n");
+    std::string value;
+    EXPECT_FALSE(config.GetValue("CONTEXT_KEY", value));
+    EXPECT_TRUE(config.GetValue("USER_KEY", value));
+    EXPECT_EQ(value, "secret");
+    EXPECT_TRUE(config.SetValue("CONTEXT_KEY", "ctx=with=equals"));
+    EXPECT_EQ(ReadBytes(path), "USER_KEY=secret\nCONTEXT_KEY=ctx=with=equals\n");
+}
+
+TEST(ConfigFileTest, ANewFileIsNeverOpenToOthersAndAPlantedTemporaryIsNotFollowed)
+{
+    ScratchFolder folder;
+    const std::filesystem::path target = folder.Path() / "Wrenlo.ini";
+    // Writes that find their temporary name taken by a link fail without touching what it points to.
+    const std::string victim = folder.WriteFile("victim", "keep");
+    for (unsigned i = 0; i < 64; ++i)
+        std::filesystem::create_symlink(victim, folder.Path() / ("Wrenlo.ini." + std::to_string(GetCallingProcessId()) +
+                                                                 "-" + std::to_string(i) + ".tmp"));
+    ConfigFile config(folder.Wide("Wrenlo.ini"));
+    std::string value;
+    bool stored = false;
+    for (int attempt = 0; attempt < 64 && !stored; ++attempt)
+        stored = config.SetValue("USER_KEY", "abc");
+    EXPECT_EQ(ReadBytes(victim), "keep");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(ReadBytes(target), "USER_KEY=abc\n");
+    EXPECT_EQ(std::filesystem::status(target).permissions() &
+                  (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
 }
 
 TEST(ConfigFileTest, SetValueReplacesTheFirstSettingAndKeepsEveryOtherLine)

@@ -82,8 +82,8 @@ TYPED_TEST(PolygonMeshRefinerEvaluationTest, PlanarPolygonsEvaluateToTheirSurfac
                 u = 1.0f - u, v = 1.0f - v;
             if (n == 5)
                 u += static_cast<float>(sample % 5);
-            const Matrix<3, 1, T> expected = GetPointFromUvCoordinate<T>(
-                Matrix<2, 1, T>(T(u), T(v)), Span<const Matrix<3, 1, T>>(corners));
+            const Matrix<3, 1, T> expected =
+                GetPointFromUvCoordinate<T>(Matrix<2, 1, T>(T(u), T(v)), Span<const Matrix<3, 1, T>>(corners));
             ExpectNearVector(refiner.EvaluateSurfacePosition(At(face, u, v)), expected, 1e-5);
         }
     }
@@ -116,8 +116,10 @@ TEST(PolygonMeshRefinerEvaluation, PositionsOffTheMeshThrowInsteadOfReadingElsew
                   "handle")
             << where;
     }
-    // u = 1 exactly stays on the first sub-quad, and the pentagon's u = 3.5 is the middle of sub-quad 3's edge.
+    // u = 1 exactly stays on the quad's only sub-quad; u = 5 on the pentagon is the far edge of sub-quad 4,
+    // the mid-point of its edge from corner 4 to corner 0.
     ExpectNearVector(polygons.EvaluateSurfacePosition(At(1, 1.0f, 0.0f)), Vector3f(5, 0, 0), 1e-6);
+    ExpectNearVector(polygons.EvaluateSurfacePosition(At(2, 5.0f, 0.0f)), Vector3f(6.75f, 0.75f, 0), 1e-6);
 }
 
 TEST(PolygonMeshRefinerEvaluation, PentagonSubQuadSelectsItsPtexFace)

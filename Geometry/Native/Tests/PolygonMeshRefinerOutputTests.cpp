@@ -61,9 +61,9 @@ TYPED_TEST(PolygonMeshRefinerOutputTest, RefinedPositionsLocateThePointOnTheCopi
             SurfacePosition position;
             refiner.GetRefinedPoint(At(face, u, v), &point, &position);
             const auto corners = PolygonCorners<T>(refined, position.faceIndex);
-            ExpectNearVector(GetPointFromUvCoordinate<T>(position.surfaceCoordinate.Cast<T>(),
-                                                         Span<const Matrix<3, 1, T>>(corners)),
-                             point, 1e-5);
+            ExpectNearVector(
+                GetPointFromUvCoordinate<T>(position.surfaceCoordinate.Cast<T>(), Span<const Matrix<3, 1, T>>(corners)),
+                point, 1e-5);
         }
     }
 }
@@ -114,14 +114,16 @@ TEST(PolygonMeshRefinerOutput, TriangleCallsNeedLoop)
     Vector3f point;
     std::vector<Vector3f> points(1);
     EXPECT_EQ(LogicErrorText([&] { catmark.GetRefinedTrianglePoint(corner, &point, nullptr); }), loopOnly);
-    EXPECT_EQ(LogicErrorText([&] {
-                  catmark.GetRefinedTrianglePoints(Span<const TriangleSurfacePosition>(&corner, 1), points, {}, false);
-              }),
-              loopOnly);
-    EXPECT_EQ(LogicErrorText([&] {
-                  catmark.GetRefinedTriangleTextureCoordinates(Span<const TriangleSurfacePosition>(&corner, 1), 0,
-                                                               points, false);
-              }),
+    EXPECT_EQ(
+        LogicErrorText(
+            [&]
+            { catmark.GetRefinedTrianglePoints(Span<const TriangleSurfacePosition>(&corner, 1), points, {}, false); }),
+        loopOnly);
+    EXPECT_EQ(LogicErrorText(
+                  [&] {
+                      catmark.GetRefinedTriangleTextureCoordinates(Span<const TriangleSurfacePosition>(&corner, 1), 0,
+                                                                   points, false);
+                  }),
               loopOnly);
 }
 
@@ -170,8 +172,8 @@ TYPED_TEST(PolygonMeshRefinerOutputTest, TrianglePositionsOnLoopRefiners)
     EXPECT_TRUE(coordinates[1] == Vector(5, 5, 5));
     for (int i : {0, 2})
     {
-        const Vector expected = refiner.EvaluateSurfacePosition(At(coarse[i].triangleIndex, coarse[i].weights[1],
-                                                                   coarse[i].weights[2]));
+        const Vector expected =
+            refiner.EvaluateSurfacePosition(At(coarse[i].triangleIndex, coarse[i].weights[1], coarse[i].weights[2]));
         ExpectNearVector(points[i], expected, 1e-5);
         const auto corners = PolygonCorners<T>(tetrahedron, coarse[i].triangleIndex);
         const Vector linear = T(coarse[i].weights[0]) * corners[0] + T(coarse[i].weights[1]) * corners[1] +

@@ -52,7 +52,8 @@ template <typename T>
 Mesh<T> MakeTetrahedron()
 {
     using V = Matrix<3, 1, T>;
-    return Mesh<T>({V(1, 1, 1), V(1, -1, -1), V(-1, 1, -1), V(-1, -1, 1)}, {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2}});
+    return Mesh<T>({V(1, 1, 1), V(1, -1, -1), V(-1, 1, -1), V(-1, -1, 1)},
+                   {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2}});
 }
 
 // A triangle, a quad and a pentagon in the plane z = 0 that share no vertex, so that every vertex is a

@@ -296,9 +296,10 @@ TYPED_TEST(PolygonMeshRefinerTest, UpdateKeepsTheRefinementWhileTheTopologyStays
 {
     using T = TypeParam;
     using Vector = Matrix<3, 1, T>;
-    auto settings = MakeSettings<T>(2);
+    auto settings = MakeSettings<T>(2, true);
     settings.limitNormals = true;
     Mesh<T> mesh = MakeCenteredCube<T>();
+    AddPositionTextureChannel(mesh);
     Refiner<T> refiner(mesh, settings);
     refiner.Update(mesh); // the first update always rebuilds
     const auto* topologyRefiner = &refiner.GetImpl().GetTopologyRefiner();
@@ -310,6 +311,7 @@ TYPED_TEST(PolygonMeshRefinerTest, UpdateKeepsTheRefinementWhileTheTopologyStays
         mesh.GetVertexPositions(v, 1, &p);
         p = Vector(p[0] * T(2) + T(1), p[1] * T(3), p[2] - T(4));
         mesh.SetVertexPositions(v, 1, &p);
+        mesh.SetTextureCoordinates(0, v, 1, &p);
     }
     refiner.Update(mesh);
     EXPECT_EQ(&refiner.GetImpl().GetTopologyRefiner(), topologyRefiner);
@@ -322,6 +324,12 @@ TYPED_TEST(PolygonMeshRefinerTest, UpdateKeepsTheRefinementWhileTheTopologyStays
     for (int i = 0; i < moved.size(); ++i)
         ExpectNearVector(moved[i], expected[i], 1e-5);
     ExpectNearVector(refiner.GetImpl().GetLimitNormals()[0], fresh.GetImpl().GetLimitNormals()[0], 1e-5);
+    const auto& movedCoordinates = refiner.GetImpl().GetRefinedTextureCoordinates();
+    const auto& expectedCoordinates = fresh.GetImpl().GetRefinedTextureCoordinates();
+    ASSERT_EQ(movedCoordinates.size(), 1u);
+    ASSERT_EQ(movedCoordinates[0].size(), expectedCoordinates[0].size());
+    for (std::size_t i = 0; i < movedCoordinates[0].size(); ++i)
+        EXPECT_TRUE(movedCoordinates[0][i] == expectedCoordinates[0][i]) << i;
 }
 
 TEST(PolygonMeshRefiner, UpdateRebuildsWhenTheTopologyChanges)
@@ -344,20 +352,26 @@ TEST(PolygonMeshRefiner, UpdateRebuildsWhenTheTopologyChanges)
             << what;
         refiner.Update(mesh);
     };
-    expectRebuild("vertex indices", [](Mesh<float>& m) {
-        const int corners[4] = {1, 2, 5, 4};
-        m.SetPolygonVertexIndices(0, 0, 4, corners);
-    });
+    expectRebuild("vertex indices",
+                  [](Mesh<float>& m)
+                  {
+                      const int corners[4] = {1, 2, 5, 4};
+                      m.SetPolygonVertexIndices(0, 0, 4, corners);
+                  });
     // The same flat corner list split into a triangle and a pentagon hashes the same.
-    expectRebuild("polygon sizes", [](Mesh<float>& m) {
-        const int counts[2] = {3, 5};
-        m.SetPolygonVertexCounts(Span<const int>(counts, 2), 0);
-    });
+    expectRebuild("polygon sizes",
+                  [](Mesh<float>& m)
+                  {
+                      const int counts[2] = {3, 5};
+                      m.SetPolygonVertexCounts(Span<const int>(counts, 2), 0);
+                  });
     expectRebuild("vertex count", [](Mesh<float>& m) { m.SetVertexCount(m.GetVertexCount() + 1); });
-    expectRebuild("texture indices", [](Mesh<float>& m) {
-        const int uvs[4] = {1, 1, 4, 4};
-        m.SetPolygonTextureCoordinateIndices(0, 0, 0, 4, uvs);
-    });
+    expectRebuild("texture indices",
+                  [](Mesh<float>& m)
+                  {
+                      const int uvs[4] = {1, 1, 4, 4};
+                      m.SetPolygonTextureCoordinateIndices(0, 0, 0, 4, uvs);
+                  });
 
     // A refused topology throws and leaves the working refinement in place.
     const auto* before = &refiner.GetImpl().GetTopologyRefiner();

@@ -206,6 +206,48 @@ TYPED_TEST(SurfaceCoordinateTest, PolygonsWithManyCornersMapPointsBackToThemselv
     EXPECT_EQ(this->assertions_.GetCount(), 0);
 }
 
+// The fixed bounds of 1e-5 on squared lengths would call every face below a few thousandths degenerate;
+// small copies of a triangle and a quad must measure like the unit-sized ones.
+TYPED_TEST(SurfaceCoordinateTest, SmallFacesMeasureLikeUnitSizedCopies)
+{
+    using T = TypeParam;
+    using V3 = typename TestFixture::V3;
+    using V2 = typename TestFixture::V2;
+    const std::vector<V3> quad = {V3(0, 0, 0), V3(1, 0, 0), V3(1.2, 0.9, 0.1), V3(0.1, 1, 0)};
+    const std::vector<V3> triangle = {V3(0, 0, 0), V3(1, 0.1, 0), V3(0.2, 0.8, 0)};
+    const V2 quadUv(0.3, 0.6);
+    const V3 probe(0.9, -0.3, 0.4);
+    Vector2d unitWeights;
+    const double unitDistance =
+        ClosestPointOnTriangle(probe.template Cast<double>(), triangle[0].template Cast<double>(),
+                               triangle[1].template Cast<double>(), triangle[2].template Cast<double>(), &unitWeights);
+
+    for (const double size : {1e-2, 1e-3, 1e-4})
+    {
+        std::vector<V3> smallQuad, smallTriangle;
+        for (const V3& c : quad)
+            smallQuad.push_back(c * T(size));
+        for (const V3& c : triangle)
+            smallTriangle.push_back(c * T(size));
+        const V3 p = GetPointFromUvCoordinate(quadUv, AsSpan(smallQuad));
+        this->ExpectNear(GetUvCoordinate(p, AsSpan(smallQuad), T(0.001)), quadUv, 1e-3);
+        this->ExpectNear(GetBilinearCoordinate(p, smallQuad[0], smallQuad[1], smallQuad[2], smallQuad[3], T(0.001)),
+                         quadUv, 1e-3);
+
+        const V3 inTriangle = smallTriangle[0] * T(0.5) + smallTriangle[1] * T(0.2) + smallTriangle[2] * T(0.3);
+        this->ExpectNear(GetTriangleUvCoordinate(inTriangle, smallTriangle[0], smallTriangle[1], smallTriangle[2]),
+                         V2(0.2, 0.3), 1e-3);
+
+        Vector2d weights;
+        const double distance = ClosestPointOnTriangle(
+            (probe * T(size)).template Cast<double>(), smallTriangle[0].template Cast<double>(),
+            smallTriangle[1].template Cast<double>(), smallTriangle[2].template Cast<double>(), &weights);
+        EXPECT_NEAR(distance / (size * size), unitDistance, 1e-3 * unitDistance) << size;
+        EXPECT_NEAR(weights[0], unitWeights[0], 1e-3) << size;
+        EXPECT_NEAR(weights[1], unitWeights[1], 1e-3) << size;
+    }
+}
+
 // A polygon and its copies scaled by 0.01 and 100 give one coordinate for corresponding points, also for
 // points on the outer boundary and on the boundaries between sub-quads.
 TYPED_TEST(SurfaceCoordinateTest, PolygonCoordinatesDoNotDependOnThePolygonsSize)

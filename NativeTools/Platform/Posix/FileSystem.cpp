@@ -3,6 +3,7 @@
 
 #include "NativeTools/TextConversions.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +91,19 @@ bool RemoveFileAt(std::wstring_view path)
     if (::lstat(systemPath.c_str(), &status) != 0 || S_ISDIR(status.st_mode))
         return false;
     return ::unlink(systemPath.c_str()) == 0;
+}
+
+bool CreateOwnerOnlyFile(std::wstring_view path)
+{
+    std::string systemPath;
+    if (!ToSystemPath(path, systemPath))
+        return false;
+    // O_EXCL also refuses a symbolic link planted at the path.
+    const int file = ::open(systemPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (file < 0)
+        return false;
+    ::close(file);
+    return true;
 }
 
 std::wstring QueryCurrentDirectory()

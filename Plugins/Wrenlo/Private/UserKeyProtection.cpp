@@ -48,15 +48,9 @@ bool ReadSecretKey(const std::filesystem::path& path, SecretKey& key)
 bool CreateSecretKey(const std::filesystem::path& path, SecretKey& key)
 {
     randombytes_buf(key.data(), key.size());
-    std::error_code error;
-    {
-        // The file is closed to everyone but its owner before the key is written into it.
-        std::ofstream create(path, std::ios::binary | std::ios::trunc);
-        if (!create)
-            return false;
-    }
-    std::filesystem::permissions(path, OwnerOnly, std::filesystem::perm_options::replace, error);
-    if (error)
+    // The file is its owner's alone from the moment it exists, so no other handle can be opened on it
+    // before the key is written; an existing file or a planted link is not taken over.
+    if (!Platform::CreateOwnerOnlyFile(Platform::FromFileSystemPath(path)))
         return false;
     std::ofstream stream(path, std::ios::binary | std::ios::trunc);
     stream.write(reinterpret_cast<const char*>(key.data()), static_cast<std::streamsize>(key.size()));

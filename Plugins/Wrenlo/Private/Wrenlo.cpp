@@ -707,15 +707,16 @@ void Wrenlo::MarkCorrect(std::int32_t messageId, BoolCallback callback, bool ver
     if (GetCurrentContextMessages().empty() || contextKey_.empty())
         ThrowAssertionFailure("!GetCurrentContextMessages().empty() && !contextKey_.empty()", "",
                               TALVOR_SOURCE_LOCATION());
-    GetGuarded(fmt::format("{}/mark_correct?user_key={}&context_key={}&message_id={}&verify={}", serverUrl_,
-                           EncodedUserKey(), EncodeUrlValue(contextKey_), messageId, verify ? "true" : "false"),
-               std::move(callback),
-               [this, messageId](int error, const QJsonDocument& document, const BoolCallback& answer)
-               { OnMarkCorrectReply(error, document, messageId, answer); });
+    GetGuarded(
+        fmt::format("{}/mark_correct?user_key={}&context_key={}&message_id={}&verify={}", serverUrl_, EncodedUserKey(),
+                    EncodeUrlValue(contextKey_), messageId, verify ? "true" : "false"),
+        std::move(callback),
+        [this, messageId, key = contextKey_](int error, const QJsonDocument& document, const BoolCallback& answer)
+        { OnMarkCorrectReply(error, document, messageId, key, answer); });
 }
 
 void Wrenlo::OnMarkCorrectReply(int error, const QJsonDocument& document, std::int32_t messageId,
-                                const BoolCallback& callback)
+                                const std::string& key, const BoolCallback& callback)
 {
     if (error != 0)
     {
@@ -727,6 +728,13 @@ void Wrenlo::OnMarkCorrectReply(int error, const QJsonDocument& document, std::i
     {
         TALVOR_LOG_ERROR(L"Mark Correct error: {}", errorString);
         callback(false);
+        return;
+    }
+    // Another context became current meanwhile: the marked one is loaded again, mark included, when it
+    // is chosen, and the message id is not to be looked for among the current one's.
+    if (key != contextKey_)
+    {
+        callback(true);
         return;
     }
     if (!GetCurrentContextMessages().empty())

@@ -120,7 +120,7 @@ private:
                            const BoolCallback& callback);
     void OnGetContextsReply(int error, const QJsonDocument& document, const BoolCallback& callback);
     void OnDeleteHistoriesReply(int error, const std::vector<std::string>& keys, const BoolCallback& callback);
-    void OnMarkCorrectReply(int error, const QJsonDocument& document, std::int32_t messageId,
+    void OnMarkCorrectReply(int error, const QJsonDocument& document, std::int32_t messageId, const std::string& key,
                             const BoolCallback& callback);
 
     // Sends a GET whose reply handler may throw: the failure becomes an Error status and, unless the

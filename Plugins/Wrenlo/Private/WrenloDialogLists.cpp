@@ -220,8 +220,15 @@ void WrenloDialog::MessageDelegate::paint(QPainter* painter, const QStyleOptionV
                 paintIcon(icons.thumbUp, MarkedIcon);
             paintIcon(icons.script, ScriptIcon);
         }
+        // The extra icon of an entry that ran several scripts: unresolved, or repaired, whose tool tip
+        // tells of the intermediate scripts (the entry is not skipped).
         if (following.size() >= 2)
-            paintIcon(lastType == Message::Type::Error ? icons.error : icons.repair, ProblemIcon);
+        {
+            if (lastType == Message::Type::Error)
+                paintIcon(icons.error, ProblemIcon);
+            else
+                paintIcon(icons.repair, IntermediateScriptsIcon);
+        }
         if (messages[entry.userMessageIndex].checkpoint)
             paintIcon(icons.checkpoint, CheckpointIcon);
     }

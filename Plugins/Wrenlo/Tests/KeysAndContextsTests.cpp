@@ -209,6 +209,27 @@ TEST_F(KeysTest, MarkingTwiceBringsTheScriptBack)
     EXPECT_EQ(core_->GetContextSize(), 0);
 }
 
+TEST_F(KeysTest, MarkAnsweredAfterAnotherContextBecameCurrentLeavesThatOneAlone)
+{
+    RunChain(L"make box");
+    core_->status_ = {};
+    const QString marked = QString::fromStdString(core_->contextKey_);
+    const std::int32_t scriptId = core_->GetCurrentContextMessages()[1].id;
+    Service().InjectFault("/mark_correct", ServiceFault::Delayed(150));
+    auto answer = std::make_shared<std::optional<bool>>();
+    core_->MarkCorrect(
+        scriptId, [answer](bool ok) { *answer = ok; }, true);
+    PutContext("other", {Message::Type::User, Message::Type::Code});
+
+    Talvor::Testing::AssertionCapture assertions;
+    ASSERT_TRUE(Talvor::Testing::WaitUntil([&] { return answer->has_value(); }));
+    EXPECT_TRUE(answer->value());
+    EXPECT_EQ(assertions.GetCount(), 0);
+    EXPECT_TRUE(core_->status_.message.empty());
+    EXPECT_EQ(core_->GetCurrentContextMessages()[1].type, Message::Type::Code);
+    EXPECT_EQ(Service().FindContext(marked)->messages[1].type, 3);
+}
+
 TEST_F(KeysTest, UserKeyIsStoredProtectedAndReadBack)
 {
     core_.reset();

@@ -26,6 +26,7 @@ const char* const ScriptTip = "Click here to see the script executed by this com
 const char* const MarkTip = "Was the result good? Let us know so we can improve the AI to be even better.";
 const char* const UnmarkTip = "Un-verify this result if you changed your mind";
 const char* const ProblemTip = "This entry has errors in its scripts that were never resolved. It will be skipped.";
+const char* const IntermediateTip = "Click here to see other/intermediate scripts executed by this command";
 const char* const CheckpointTip = "This entry has an undo/redo checkpoint state in the scene. It won't be executed "
                                   "directly, instead existing states will be restored.";
 const char* const NoTip = "(no icon)";
@@ -154,7 +155,7 @@ TEST_F(WrenloListsTest, EachEntryShapeShowsItsIconsFromTheRight)
         {0, {}},
         {1, {MarkTip, ScriptTip}},
         {2, {UnmarkTip, ScriptTip}},
-        {3, {MarkTip, ScriptTip, ProblemTip}},
+        {3, {MarkTip, ScriptTip, IntermediateTip}},
         {4, {ProblemTip, ScriptTip, ProblemTip}},
         {5, {}},
     };
@@ -169,6 +170,15 @@ TEST_F(WrenloListsTest, EachEntryShapeShowsItsIconsFromTheRight)
     EXPECT_TRUE(HasRed(picture, IconSquare(4, 2)));
     EXPECT_FALSE(HasRed(picture, IconSquare(3, 2)));
     EXPECT_GT(DarkPixels(picture, IconSquare(3, 2)), 10);
+    // Presses on those icons are taken and do nothing: no viewer, no request, no selection.
+    Settle();
+    const std::size_t requests = service_->Requests().size();
+    for (const auto& [row, n] : {std::pair{3, 2}, std::pair{4, 0}, std::pair{4, 2}})
+        QTest::mouseClick(History()->viewport(), Qt::LeftButton, Qt::NoModifier, IconCentre(row, n));
+    Settle();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(service_->Requests().size(), requests);
+    EXPECT_FALSE(History()->selectionModel()->hasSelection());
 
     // A checkpoint adds its icon at the left of the others.
     dialog_->OnCheckpointChanged(MessageId(key, 0), true);
