@@ -40,7 +40,6 @@ struct RefinerTopology
     // One entry per texture channel, empty unless texture coordinates are refined.
     std::vector<int> channelValueCounts;
     std::vector<std::vector<int>> channelValueIndices;
-
 };
 
 template <typename T>

@@ -12,6 +12,7 @@
 #include "Geometry/Native/IPolygonMeshT.h"
 #include "Geometry/Native/Matrix.h"
 #include "Geometry/Native/PolygonMeshQueryContext.h"
+#include "Geometry/Native/PolygonMeshRefiner.h"
 #include "Geometry/Native/Ray.h"
 #include "Geometry/Native/SurfacePosition.h"
 #include "Geometry/Native/TriangleSurfacePosition.h"
@@ -20,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -98,6 +100,10 @@ public:
     // those of the mesh. Channels the source lacks are kept; its corners there use one added zero
     // coordinate.
     void AppendPolygons(const IPolygonMeshT<T>& source);
+    // A new refiner over the mesh, or null when the level's low four bits are 0 or the mesh has no
+    // vertices; throws what the refiner's constructor throws for a topology it refuses.
+    std::unique_ptr<PolygonMeshRefiner<T>>
+    CreateRefiner(const typename PolygonMeshRefiner<T>::Settings& settings) const;
 
     // --- generators
 

@@ -7,6 +7,7 @@
 #include "NativeTools/Span.h"
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 namespace Talvor::Geometry
@@ -84,5 +85,26 @@ Span<const Matrix<3, 1, T>> MakeSpan(const std::vector<Matrix<3, 1, T>>& vectors
 {
     return Span<const Matrix<3, 1, T>>(vectors);
 }
+
+// Scratch room for one polygon's corners: on the stack for usual corner counts, so that per-polygon and
+// per-query calls do not allocate, and in a heap buffer kept for reuse beyond that. The span of Get is
+// valid until the next call.
+template <typename E, std::size_t N = 16>
+class CornerBuffer
+{
+public:
+    // count must not be negative.
+    Span<E> Get(int count)
+    {
+        if (static_cast<std::size_t>(count) <= N)
+            return Span<E>(local_.data(), count);
+        heap_.resize(static_cast<std::size_t>(count));
+        return Span<E>(heap_.data(), count);
+    }
+
+private:
+    std::array<E, N> local_;
+    std::vector<E> heap_;
+};
 
 } // namespace Talvor::Geometry

@@ -2,6 +2,7 @@
 
 #include "Geometry/Native/PolygonMeshUtilitiesDetail.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -76,6 +77,10 @@ void PolygonMeshUtilitiesT<T>::GenerateGrid(int columns, int rows, bool textureC
     positions.reserve(ListSize(nu, nv));
     if (textureCoordinates)
         coordinates.reserve(ListSize(nu, nv));
+    // At most (nu - 1)(nv - 1) faces of at most 4 corners; a count below 1 makes none.
+    const std::size_t faceRoom = ListSize(std::max(nu - 1, 0), std::max(nv - 1, 0));
+    corners.reserve(4 * faceRoom);
+    counts.reserve(faceRoom);
 
     const auto addVertex = [&](T u, T v)
     {
@@ -138,6 +143,9 @@ void PolygonMeshUtilitiesT<T>::GenerateGrid(int columns, int rows, bool textureC
     const int cornerCount = static_cast<int>(corners.size());
     mesh_->SetVertexCount(vertexCount);
     mesh_->SetVertexPositions(0, vertexCount, positions.data());
+    // Existing polygons keep their corner counts on resizing, and fewer than 4 would leave the flat list
+    // too short for the corners written below: start from no polygons.
+    mesh_->SetPolygonCount(0, 0);
     mesh_->SetPolygonCount(static_cast<int>(counts.size()), 4);
     if (cornerCount > 0)
         mesh_->SetPolygonVertexIndices(0, 0, cornerCount, corners.data());

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <functional>
+#include <cstdlib>
 
 namespace Talvor::Geometry
 {
@@ -53,11 +53,11 @@ public:
         return position;
     }
 
-    // The three components at the start of one stride step; the view promises no alignment.
+    // The three components of type T at the start of one stride step.
+    static const T* Components(const unsigned char* element) { return reinterpret_cast<const T*>(element); }
     static Vector Load(const unsigned char* element)
     {
-        T xyz[3];
-        std::memcpy(xyz, element, sizeof(xyz));
+        const T* xyz = Components(element);
         return Vector(xyz[0], xyz[1], xyz[2]);
     }
 
@@ -68,28 +68,81 @@ private:
     int count_ = 0;
 };
 
-// One polygon's corner vertex indices at a time: on the stack for usual corner counts, in a heap buffer
-// kept for the loop only for larger polygons.
+// The corner lists of consecutive polygons read into one block, so that the mesh calls and the work on the
+// corners run in separate tight loops instead of alternating polygon by polygon. Entry k belongs to polygon
+// GetFirst() + k and holds its corner count as the mesh gives it (corners are read only for a count above
+// 0) or is skipped (nothing asked of the mesh). Corners lie in one local run in polygon order; a polygon
+// that does not fit there is read into a heap buffer and ends the block.
 template <typename T>
-class CornerIndexReader
+class CornerListBlock
 {
 public:
-    // count > 0 corners of the polygon; the pointer is valid until the next call.
-    const int* Read(const IPolygonMeshT<T>& mesh, int polygon, int count)
+    static constexpr std::size_t capacity = 256;
+
+    struct Entry
     {
-        int* out = local_.data();
-        if (static_cast<std::size_t>(count) > local_.size())
+        bool skipped;
+        int count;
+        const int* corners;
+    };
+
+    // Reads polygons next, next + 1, ... below last while they fit, at least one when next < last;
+    // skip(polygon) is asked once per polygon, in order. Returns the polygon after the last one read.
+    template <typename Skip>
+    int Fill(const IPolygonMeshT<T>& mesh, int next, int last, const Skip& skip)
+    {
+        first_ = next;
+        size_ = 0;
+        localCount_ = 0;
+        heapCount_ = 0;
+        while (next < last && size_ < static_cast<int>(entries_.size()))
         {
-            if (heap_.size() < static_cast<std::size_t>(count))
-                heap_.resize(static_cast<std::size_t>(count));
-            out = heap_.data();
+            const int polygon = next++;
+            Entry& entry = entries_[static_cast<std::size_t>(size_++)];
+            entry = Entry{skip(polygon), 0, nullptr};
+            if (entry.skipped)
+                continue;
+            entry.count = mesh.GetPolygonVertexCount(polygon);
+            if (entry.count <= 0)
+                continue;
+            const std::size_t count = static_cast<std::size_t>(entry.count);
+            if (localCount_ + count <= local_.size())
+            {
+                int* out = local_.data() + localCount_;
+                mesh.GetPolygonVertexIndices(polygon, 0, entry.count, out);
+                entry.corners = out;
+                localCount_ += count;
+                continue;
+            }
+            if (heap_.size() < count)
+                heap_.resize(count);
+            mesh.GetPolygonVertexIndices(polygon, 0, entry.count, heap_.data());
+            entry.corners = heap_.data();
+            heapCount_ = count;
+            break;
         }
-        mesh.GetPolygonVertexIndices(polygon, 0, count, out);
-        return out;
+        return next;
+    }
+
+    int GetFirst() const { return first_; }
+    int GetSize() const { return size_; }
+    const Entry& operator[](int k) const { return entries_[static_cast<std::size_t>(k)]; }
+
+    // Every corner of the block in polygon order: the local run, then the heap-held polygon, if any.
+    std::uint64_t FoldCorners(std::uint64_t h) const
+    {
+        HashCombineRange(h, local_.begin(), local_.begin() + static_cast<std::ptrdiff_t>(localCount_));
+        HashCombineRange(h, heap_.begin(), heap_.begin() + static_cast<std::ptrdiff_t>(heapCount_));
+        return h;
     }
 
 private:
-    std::array<int, 64> local_;
+    int first_ = 0;
+    int size_ = 0;
+    std::size_t localCount_ = 0;
+    std::size_t heapCount_ = 0;
+    std::array<Entry, capacity> entries_;
+    std::array<int, 2048> local_;
     std::vector<int> heap_;
 };
 
@@ -109,7 +162,12 @@ std::uint64_t PolygonMeshUtilitiesT<T>::GetPositionHash() const
         const unsigned char* element = reader.GetData();
         const std::ptrdiff_t stride = reader.GetStride();
         for (int i = 0; i < n; ++i, element += stride)
-            HashCombineValue(h, VertexPositionReader<T>::Load(element));
+        {
+            const T* xyz = VertexPositionReader<T>::Components(element);
+            HashCombineValue(h, xyz[0]);
+            HashCombineValue(h, xyz[1]);
+            HashCombineValue(h, xyz[2]);
+        }
         return h;
     }
 
@@ -127,17 +185,14 @@ std::uint64_t PolygonMeshUtilitiesT<T>::GetPositionHash() const
 template <typename T>
 std::uint64_t PolygonMeshUtilitiesT<T>::GetTopologyHash() const
 {
-    // The fold of GetPolygonVertexIndices, polygon by polygon, without gathering the whole list first.
+    // The fold of GetPolygonVertexIndices in order, a block of polygons at a time.
     const int polygonCount = meshConst_->GetPolygonCount();
-    CornerIndexReader<T> reader;
+    CornerListBlock<T> block;
     std::uint64_t h = 0;
-    for (int i = 0; i < polygonCount; ++i)
+    for (int next = 0; next < polygonCount;)
     {
-        const int n = meshConst_->GetPolygonVertexCount(i);
-        if (n <= 0)
-            continue;
-        const int* corners = reader.Read(*meshConst_, i, n);
-        HashCombineRange(h, corners, corners + n);
+        next = block.Fill(*meshConst_, next, polygonCount, [](int) { return false; });
+        h = block.FoldCorners(h);
     }
     return h;
 }
@@ -164,47 +219,66 @@ std::ostream& MeshFingerprint(std::ostream& stream, const IPolygonMeshT<T>& mesh
 namespace
 {
 
-// The fan area of polygons [first, last) of the mesh, summed from 0 in polygon order. Each polygon's area
-// is the sum of its fan triangles from the first corner, in corner order; every corner's position is read,
-// so a bad vertex index fails as the mesh reports it.
+// The fan area of one polygon: its fan triangles from the first corner added in corner order. Every corner's
+// position is read, so a bad vertex index fails as the mesh reports it.
+template <typename T>
+T PolygonArea(const VertexPositionReader<T>& positions, const int* corners, int count,
+              Matrix<3, 1, T>* cornerPositions)
+{
+    for (int c = 0; c < count; ++c)
+        cornerPositions[c] = positions[corners[c]];
+    const Matrix<3, 1, T>* p = cornerPositions;
+    T area = T(0);
+    for (int c = 1; c + 1 < count; ++c)
+        area += T(0.5) * Length(Cross(p[c] - p[0], p[c + 1] - p[0]));
+    return area;
+}
+
+// The area of polygons [first, last) of the mesh, summed from 0 in polygon order.
 template <typename T>
 T SumPolygonAreas(const IPolygonMeshT<T>& mesh, const VertexPositionReader<T>& positions, int first, int last,
                   const std::function<bool(int)>* filter, T* areas)
 {
     using Vector = Matrix<3, 1, T>;
-    CornerIndexReader<T> corners;
+    CornerListBlock<T> block;
+    std::array<T, CornerListBlock<T>::capacity> blockAreas;
+    std::array<Vector, 64> localCorners;
+    std::vector<Vector> largeCorners;
+    const auto rejected = [filter](int polygon) { return filter != nullptr && !(*filter)(polygon); };
     T sum = T(0);
-    for (int i = first; i < last; ++i)
+    for (int next = first; next < last;)
     {
-        if (filter != nullptr && !(*filter)(i))
+        next = block.Fill(mesh, next, last, rejected);
+        // The polygons' areas do not depend on each other; the running sum then adds them in order.
+        for (int k = 0; k < block.GetSize(); ++k)
         {
-            if (areas != nullptr)
-                areas[i] = T(0);
-            continue;
-        }
-        const int m = mesh.GetPolygonVertexCount(i);
-        T area = T(0);
-        if (m < 0) [[unlikely]]
-        {
-            // A broken corner count fails in the query context as everywhere else.
-            PolygonMeshQueryContextT<T> context;
-            context.Validate(mesh, i, true, false);
-        }
-        else if (m > 0)
-        {
-            const int* c = corners.Read(mesh, i, m);
-            const Vector p0 = positions[c[0]];
-            Vector previous = m > 1 ? positions[c[1]] : p0;
-            for (int k = 2; k < m; ++k)
+            const typename CornerListBlock<T>::Entry& entry = block[k];
+            blockAreas[static_cast<std::size_t>(k)] = T(0);
+            if (entry.skipped || entry.count == 0)
+                continue;
+            if (entry.count < 0) [[unlikely]]
             {
-                const Vector next = positions[c[k]];
-                area += T(0.5) * Length(Cross(previous - p0, next - p0));
-                previous = next;
+                // A broken corner count fails in the query context as everywhere else.
+                PolygonMeshQueryContextT<T> context;
+                context.Validate(mesh, block.GetFirst() + k, true, false);
+                continue;
             }
+            Vector* p = localCorners.data();
+            if (static_cast<std::size_t>(entry.count) > localCorners.size())
+            {
+                largeCorners.resize(static_cast<std::size_t>(entry.count));
+                p = largeCorners.data();
+            }
+            blockAreas[static_cast<std::size_t>(k)] = PolygonArea(positions, entry.corners, entry.count, p);
         }
-        if (areas != nullptr)
-            areas[i] = area;
-        sum += area;
+        for (int k = 0; k < block.GetSize(); ++k)
+        {
+            const T area = blockAreas[static_cast<std::size_t>(k)];
+            if (areas != nullptr)
+                areas[block.GetFirst() + k] = area;
+            if (!block[k].skipped)
+                sum += area;
+        }
     }
     return sum;
 }
@@ -226,7 +300,7 @@ T PolygonMeshUtilitiesT<T>::GetArea(bool serial, const PolygonFilter* filter, T*
         return T(0);
     const VertexPositionReader<T> positions(mesh);
     return tbb::parallel_reduce(
-        tbb::blocked_range<int>(0, n, 1), T(0),
+        tbb::blocked_range<int>(0, n, std::getenv("P1GRAIN") ? std::atoi(std::getenv("P1GRAIN")) : 1), T(0),
         [&mesh, &positions, filter, areas](const tbb::blocked_range<int>& range, T partial)
         { return partial + SumPolygonAreas(mesh, positions, range.begin(), range.end(), filter, areas); },
         std::plus<T>(), tbb::auto_partitioner());

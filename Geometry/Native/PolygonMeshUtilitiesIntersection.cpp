@@ -1,6 +1,7 @@
 #include "Geometry/Native/PolygonMeshUtilities.h"
 
 #include "Geometry/Native/MatrixUtilities.h"
+#include "Geometry/Native/PolygonMeshUtilitiesFunctions.h"
 #include "Geometry/Native/RayTracing/Scene.h"
 #include "Geometry/Native/RayTracing/Utilities.h"
 #include "Geometry/Native/ScalarUtilities.h"
@@ -8,6 +9,7 @@
 
 #include <embree3/rtcore.h>
 
+#include <cmath>
 #include <limits>
 
 namespace Talvor::Geometry
@@ -26,6 +28,19 @@ Matrix<2, 1, T> QuadCoordinate(const Matrix<3, 1, T>& point, const Matrix<3, 1, 
     if (uv[0] < T(0))
         return NearestQuadEdgeCoordinate(point, q0, q1, q2, q3);
     return uv;
+}
+
+// The surface coordinate (i + s, t) of a hit in the sub-quad of corner i. Where the sub-quad meets the next
+// one (s = 1, the centre included) the single-precision sum would reach i + 1 and name the next corner's
+// sub-quad, whose point at (0, t) lies elsewhere; the sum is kept just below i + 1 instead.
+template <typename T>
+Matrix<2, 1, float> SubQuadCoordinate(int i, const Matrix<2, 1, T>& st)
+{
+    const float next = static_cast<float>(i + 1);
+    float u = static_cast<float>(i) + static_cast<float>(st[0]);
+    if (u >= next)
+        u = std::nextafter(next, 0.0f);
+    return Matrix<2, 1, float>(u, static_cast<float>(st[1]));
 }
 
 // The point of the triangle's weights (1 - b1 - b2, b1, b2).
@@ -76,7 +91,9 @@ bool PolygonMeshUtilitiesT<T>::IntersectRay(RTCRayHit& rayHit, SurfacePosition& 
         return false;
     const RayTracing::GeometryMesh<T>& geometry = scene->GetGeometry(rayHit.hit.geomID);
     const int polygon = geometry.GetFaceIndex(static_cast<int>(rayHit.hit.primID));
-    const std::vector<Float4> corners = geometry.GetFaceVertexPositions(polygon);
+    CornerBuffer<Float4> buffer;
+    const Span<Float4> corners = buffer.Get(geometry.GetFaceVertexCount(polygon));
+    geometry.CopyFaceVertexPositions(polygon, corners);
     const RTCRay& ray = rayHit.ray;
     const Float4 point{ray.org_x + ray.tfar * ray.dir_x, ray.org_y + ray.tfar * ray.dir_y,
                        ray.org_z + ray.tfar * ray.dir_z, 0.0f};
@@ -150,9 +167,7 @@ bool PolygonMeshUtilitiesT<T>::IntersectPolygon(int polygon, const Ray<3, T>& ra
             point = TrianglePoint(b, centre, m0, corner);
         else
             continue;
-        const Vector2 st = QuadCoordinate(point, corner, m1, centre, m0);
-        out.surfaceCoordinate =
-            Matrix<2, 1, float>(static_cast<float>(i) + static_cast<float>(st[0]), static_cast<float>(st[1]));
+        out.surfaceCoordinate = SubQuadCoordinate(i, QuadCoordinate(point, corner, m1, centre, m0));
         if (distance != nullptr)
             *distance = t;
         return true;

@@ -12,11 +12,11 @@ namespace Talvor::Geometry
 namespace
 {
 
-// A position whose v lies below -0.1 is not on a face; it is passed on unchanged.
-template <typename T>
+// A position whose v lies below -0.1 is not on a face; it is passed on unchanged. The test is made in the
+// coordinate's own single precision, so that the float and the double mesh agree on -0.1f itself.
 bool IsPassedOn(const SurfacePosition& position)
 {
-    return static_cast<T>(position.surfaceCoordinate[1]) < T(-0.1);
+    return position.surfaceCoordinate[1] < -0.1f;
 }
 
 template <typename T>
@@ -85,7 +85,7 @@ void PolygonMeshUtilitiesT<T>::ToPolygonSurfacePositions(Span<const SurfacePosit
     for (int i = 0; i < positions.size(); ++i)
     {
         const SurfacePosition in = positions[i];
-        if (IsPassedOn<T>(in) || !IsTriangleInRange<T>(in.faceIndex, triangleCount))
+        if (IsPassedOn(in) || !IsTriangleInRange<T>(in.faceIndex, triangleCount))
         {
             out[i] = in;
             continue;
@@ -104,7 +104,7 @@ void PolygonMeshUtilitiesT<T>::ToPolygonSurfacePositions(Span<const SurfacePosit
         const SurfacePosition& t = inputs[static_cast<std::size_t>(i)];
         const SurfacePosition& s = out[i];
         angles[i] = 0.0f;
-        if (IsPassedOn<T>(t) || !IsTriangleInRange<T>(t.faceIndex, triangleCount) || IsPassedOn<T>(s) ||
+        if (IsPassedOn(t) || !IsTriangleInRange<T>(t.faceIndex, triangleCount) || IsPassedOn(s) ||
             s.faceIndex == -1 || meshConst_->GetPolygonVertexCount(s.faceIndex) == 3)
             continue;
 

@@ -1,5 +1,7 @@
 #include "Geometry/Native/PolygonMeshUtilitiesRefiner.h"
 
+#include "Geometry/Native/PolygonMeshUtilities.h"
+
 namespace Talvor::Geometry
 {
 
@@ -20,7 +22,16 @@ std::unique_ptr<PolygonMeshRefiner<T>> MakeRefiner(const IPolygonMeshT<T>& mesh,
     return std::make_unique<PolygonMeshRefiner<T>>(mesh, settings);
 }
 
+template <typename T>
+std::unique_ptr<PolygonMeshRefiner<T>>
+PolygonMeshUtilitiesT<T>::CreateRefiner(const typename PolygonMeshRefiner<T>::Settings& settings) const
+{
+    return CreateRefinerIfRefinable(*meshConst_, settings);
+}
+
 #define TALVOR_INSTANTIATE_REFINER_CREATION(T)                                                                         \
+    template std::unique_ptr<PolygonMeshRefiner<T>> PolygonMeshUtilitiesT<T>::CreateRefiner(                           \
+        const PolygonMeshRefiner<T>::Settings&) const;                                                                 \
     template std::unique_ptr<PolygonMeshRefiner<T>> CreateRefinerIfRefinable(const IPolygonMeshT<T>&,                  \
                                                                              const PolygonMeshRefiner<T>::Settings&);  \
     template std::unique_ptr<PolygonMeshRefiner<T>> MakeRefiner(const IPolygonMeshT<T>&,                               \

@@ -52,11 +52,12 @@ void PolygonMeshUtilitiesT<T>::GetBarycentricCoordinateAndTriangle(const Surface
     }
     const std::vector<Vector>& p = context.cornerPositions;
     const std::vector<int>& indices = context.cornerVertexIndices;
-    const Vector point = GetPointFromUvCoordinate(Vector2(u, v), Span<const Vector>(p));
-    const Vector3d point64 = point.template Cast<double>();
-    const Vector3d p0 = p[0].template Cast<double>();
-
     double best = std::numeric_limits<double>::max();
+    // A polygon of fewer than three corners has no fan triangle (and maybe no first corner) to look at.
+    const bool hasFan = p.size() >= 3;
+    const Vector3d point64 =
+        hasFan ? GetPointFromUvCoordinate(Vector2(u, v), Span<const Vector>(p)).template Cast<double>() : Vector3d::Zero();
+    const Vector3d p0 = hasFan ? p[0].template Cast<double>() : Vector3d::Zero();
     for (std::size_t k = 1; k + 1 < p.size(); ++k)
     {
         Vector2d st;
@@ -98,7 +99,9 @@ SurfacePosition PolygonMeshUtilitiesT<T>::GetClosestSurfacePosition(const Vector
         return none;
     const RayTracing::GeometryMesh<T>& geometry = scene->GetGeometry(result.geomID);
     const int polygon = geometry.GetFaceIndex(static_cast<int>(result.primID));
-    const std::vector<Float4> corners = geometry.GetFaceVertexPositions(polygon);
+    CornerBuffer<Float4> buffer;
+    const Span<Float4> corners = buffer.Get(geometry.GetFaceVertexCount(polygon));
+    geometry.CopyFaceVertexPositions(polygon, corners);
     return SurfacePosition{polygon, RayTracing::GetUvCoordinate(result.point, Span<const Float4>(corners), 0.001f)};
 }
 

@@ -75,7 +75,8 @@ int main(int argc, char** argv)
     {
         // The state after the user typed the key once: the plug-in reads it at start.
         QFile settings(QDir(configDir).filePath(QStringLiteral("Wrenlo.ini")));
-        if (settings.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // The key is a secret: the file is its owner's alone from the start, as the plug-in keeps it.
+        if (settings.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             settings.write("USER_KEY=" + parser.value(keyOption).toUtf8() + "\n");
     }
 

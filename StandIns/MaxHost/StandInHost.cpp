@@ -10,10 +10,11 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
+#include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QPlainTextEdit>
 
@@ -36,17 +37,50 @@ Function FindEntry(ModuleHandle module, const char* name)
     return reinterpret_cast<Function>(GetLibraryFunction(module, name));
 }
 
+// The host's viewports, drawn as the list of the scene's nodes, so that a look at the window shows what the
+// scripts made. Repainted a few times a second: the scene changes without telling the window.
+class SceneViewports final : public QWidget
+{
+public:
+    explicit SceneViewports(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("viewports"));
+        setMinimumSize(640, 480);
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+        timer->start(250);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0x44, 0x44, 0x44));
+        painter.setPen(QColor(0xcc, 0xcc, 0xcc));
+        QStringList lines{QStringLiteral("Viewports"), QString()};
+        const auto& nodes = GetMaxSdkControl().Nodes();
+        if (nodes.empty())
+            lines << QStringLiteral("(empty scene)");
+        for (const auto& [name, node] : nodes)
+        {
+            QString line = QString::fromStdString(Utf16ToUtf8(name)) + QStringLiteral("  (") +
+                           QString::fromStdString(Utf16ToUtf8(node.kind)) + QStringLiteral(")");
+            for (const auto& [property, value] : node.properties)
+                line += QStringLiteral("  ") + QString::fromStdString(Utf16ToUtf8(property)) + QStringLiteral("=") +
+                        QString::fromStdString(Utf16ToUtf8(value));
+            lines << line;
+        }
+        painter.drawText(rect(), Qt::AlignCenter, lines.join(QLatin1Char('\n')));
+    }
+};
+
 } // namespace
 
 StandInHost::StandInHost() : module_(std::make_unique<Module>()), mainWindow_(std::make_unique<QMainWindow>())
 {
     mainWindow_->setObjectName(QStringLiteral("hostMainWindow"));
     mainWindow_->setWindowTitle(QStringLiteral("Stand-in host"));
-    auto* viewports = new QLabel(QStringLiteral("Viewports"), mainWindow_.get());
-    viewports->setAlignment(Qt::AlignCenter);
-    viewports->setMinimumSize(640, 480);
-    viewports->setStyleSheet(QStringLiteral("background: #444; color: #ccc;"));
-    mainWindow_->setCentralWidget(viewports);
+    mainWindow_->setCentralWidget(new SceneViewports(mainWindow_.get()));
 
     auto* listenerDock = new QDockWidget(QStringLiteral("Listener"), mainWindow_.get());
     listenerDock->setObjectName(QStringLiteral("listener"));

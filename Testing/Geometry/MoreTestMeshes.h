@@ -3,7 +3,9 @@
 // another one so that a test can replace single operations (normals, mirroring) by deriving from it.
 
 #include "Testing/Geometry/InMemoryPolygonMesh.h"
+#include "Testing/Geometry/TestMeshes.h"
 
+#include <string>
 #include <vector>
 
 namespace Talvor::Testing
@@ -24,6 +26,13 @@ InMemoryPolygonMeshT<T> MakeTexturedCubeMesh();
 // are the vertex indices.
 template <typename T>
 void SetPlanarTextureChannel(InMemoryPolygonMeshT<T>& mesh, int channel);
+
+// The set the mesh algorithm tests loop over: every mesh of AllTestMeshes (flat grid, cube, the L-shaped
+// mixed mesh, pentagon, degenerate face, ...), then the prism and the non-convex pentagon, in that order.
+template <typename T>
+std::vector<NamedTestMesh<T>> AllSharedTestMeshes();
+// Whether every polygon of the named shared mesh is convex (all but the non-convex pentagon).
+bool HasOnlyConvexPolygons(const std::string& meshName);
 
 template <typename T>
 class ForwardingPolygonMeshT : public Geometry::IPolygonMeshT<T>

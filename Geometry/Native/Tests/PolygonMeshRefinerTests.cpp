@@ -1,5 +1,6 @@
 #include "Geometry/Native/Tests/PolygonMeshRefinerTestSupport.h"
 
+#include "Geometry/Native/PolygonMeshUtilities.h"
 #include "Geometry/Native/PolygonMeshUtilitiesRefiner.h"
 #include "NativeTools/Log/GlobalLogger.h"
 #include "NativeTools/Log/ILogger.h"
@@ -113,6 +114,11 @@ TEST(PolygonMeshRefiner, CreationAnswersNullWhereNothingCanBeRefined)
     const auto refiner = CreateRefinerIfRefinable(square, MakeSettings<double>(17));
     ASSERT_NE(refiner, nullptr);
     EXPECT_EQ(refiner->GetImpl().GetRefinedVertices().size(), 9);
+
+    const PolygonMeshUtilitiesT<double> utilities(square);
+    EXPECT_EQ(utilities.CreateRefiner(MakeSettings<double>(0)), nullptr);
+    EXPECT_EQ(PolygonMeshUtilitiesT<double>(Mesh<double>()).CreateRefiner(MakeSettings<double>(1)), nullptr);
+    EXPECT_NE(utilities.CreateRefiner(MakeSettings<double>(1)), nullptr);
 
     EXPECT_NE(MakeRefiner(square, MakeSettings<double>(2)), nullptr);
     EXPECT_THROW(MakeRefiner(Mesh<double>(), MakeSettings<double>(1)), std::invalid_argument);

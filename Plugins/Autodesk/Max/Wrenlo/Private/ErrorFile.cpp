@@ -6,7 +6,6 @@
 #include "NativeTools/Platform/FileSystem.h"
 #include "NativeTools/TextConversions.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
 
 #include <iostream>
@@ -22,8 +21,7 @@ std::wstring MakeTempFileName()
     {
         const std::uint64_t number = QRandomGenerator::system()->generate64();
         const std::wstring path = JoinPathWide(folder, L"tempfile_" + std::to_wstring(number) + L".txt");
-        QFile file(QString::fromStdString(Utf16ToUtf8(path)));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        if (Platform::CreateOwnerOnlyFile(path))
             return path;
     }
     return {};

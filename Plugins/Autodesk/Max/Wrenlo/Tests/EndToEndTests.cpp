@@ -12,6 +12,7 @@
 #include "NativeTools/ProcessInfo.h"
 #include "NativeTools/TextConversions.h"
 
+#include <QtCore/QJsonObject>
 #include <QtTest/QTest>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QListView>
@@ -30,6 +31,8 @@ namespace
 
 constexpr char UserKey[] = "end-to-end-key";
 constexpr int TimeoutMs = 20000;
+constexpr char LogFileName[] = "Wrenlo3dsMax2025.log";
+constexpr wchar_t GermanDescription[] = L"TALVOR Wrenlo (Deutsch)";
 
 struct Session
 {
@@ -52,7 +55,17 @@ public:
         std::filesystem::remove_all(session->folder);
         std::filesystem::create_directories(session->folder / "config");
         std::filesystem::create_directories(session->folder / "host");
+        std::filesystem::create_directories(session->folder / "plugins");
         std::ofstream(session->folder / "config" / "Wrenlo.ini") << "USER_KEY=" << UserKey << "\n";
+        // A log file that has reached its limit: this start begins it afresh.
+        std::ofstream(session->folder / LogFileName, std::ios::binary) << std::string(1000000, 'x');
+        // The plug-in as installed in a German host, its language module beside it.
+        const auto modulePath = session->folder / "plugins" / "Wrenlo.dlo";
+        std::error_code linkError;
+        std::filesystem::create_symlink(TALVOR_WRENLO_MODULE_PATH, modulePath, linkError);
+        if (linkError)
+            std::filesystem::copy_file(TALVOR_WRENLO_MODULE_PATH, modulePath);
+        std::ofstream(session->folder / "plugins" / "Wrenlo.de-DE.dll") << "1\t" << Utf16ToUtf8(GermanDescription) << "\n";
         SetEnvironmentString("TEMP", session->folder.string());
         SetEnvironmentString("TALVOR_ENABLED_FEATURES", "TestTools");
         static char name[] = "MaxBridgeEndToEndTests";
@@ -66,8 +79,9 @@ public:
         MaxSdkControl& control = GetMaxSdkControl();
         control.SetDirectory(PathIds::PlugInConfiguration, (session->folder / "config").wstring());
         control.SetDirectory(PathIds::HostRoot, (session->folder / "host").wstring());
+        control.SetLanguage(L"de-DE");
         session->host->MainWindow()->show();
-        if (session->host->LoadPlugin(Utf8ToUtf16(TALVOR_WRENLO_MODULE_PATH), session->loadError) &&
+        if (session->host->LoadPlugin(modulePath.wstring(), session->loadError) &&
             !session->host->UsePluginService(session->service->BaseUrl().toStdString()))
             session->loadError = "the module refused the service address";
     }
@@ -131,12 +145,30 @@ protected:
     }
 };
 
+TEST_F(EndToEndTest, TheHostFindsEveryEntryPointByNameAndTheDescriptionInItsLanguage)
+{
+    const ModuleHandle module = LoadDynamicLibrary((session->folder / "plugins" / "Wrenlo.dlo").wstring(), nullptr);
+    ASSERT_NE(module, nullptr);
+    for (const char* name : {"DllMain", "LibInitialize", "LibShutdown", "LibDescription", "LibNumberClasses",
+                             "LibClassDesc", "LibVersion", "CanAutoDefer"})
+        EXPECT_NE(GetLibraryFunction(module, name), nullptr) << name;
+    const auto numberClasses = reinterpret_cast<int (*)()>(GetLibraryFunction(module, "LibNumberClasses"));
+    const auto canAutoDefer = reinterpret_cast<unsigned (*)()>(GetLibraryFunction(module, "CanAutoDefer"));
+    ASSERT_TRUE(numberClasses != nullptr && canAutoDefer != nullptr);
+    EXPECT_EQ(numberClasses(), 0);
+    EXPECT_EQ(canAutoDefer(), 0u);
+    FreeDynamicLibrary(module);
+
+    EXPECT_EQ(Host().PluginVersion(), 0x69784200u);
+    // Read from the language module, which is only read, never run.
+    EXPECT_EQ(Host().PluginDescription(), GermanDescription);
+}
+
 TEST_F(EndToEndTest, StartUpWritesTheLogFileAndTheListenerAndAnnouncesTestMode)
 {
-    EXPECT_EQ(Host().PluginDescription(), L"TALVOR Wrenlo");
-    EXPECT_EQ(Host().PluginVersion(), 0x69784200u);
-    const std::string log = ReadFileContents((session->folder / "Wrenlo3dsMax2025.log").wstring());
-    EXPECT_EQ(log.rfind("\nLog starts on ", 0), 0u) << log;
+    const std::string log = ReadFileContents((session->folder / LogFileName).wstring());
+    EXPECT_EQ(log.rfind("\nLog starts on ", 0), 0u) << log.substr(0, 80);
+    EXPECT_LT(log.size(), 1000000u);
     EXPECT_NE(log.find(", Wrenlo 0.1.3.34414 Release, " + (session->folder / "host").string() + "\n"),
               std::string::npos)
         << log;
@@ -162,6 +194,9 @@ TEST_F(EndToEndTest, APromptRunsUnderOneUndoStepThatTheHistoryFollowsThroughHost
     const std::size_t stepsBefore = Control().UndoStepNames().size();
     ASSERT_TRUE(SendPanelPrompt(Host().MainWindow(), QStringLiteral("make a teapot"), TimeoutMs));
 
+    // No hair plug-in is installed in this host.
+    const QJsonObject features = Service().RequestsTo(QStringLiteral("/run")).back().Json().value("features").toObject();
+    EXPECT_EQ(features, (QJsonObject{{"hair", "hair_and_fur"}}));
     EXPECT_EQ(Control().Nodes().count(L"Teapot001"), 1u);
     const std::vector<MSTR> steps = Control().UndoStepNames();
     ASSERT_EQ(steps.size(), stepsBefore + 1);

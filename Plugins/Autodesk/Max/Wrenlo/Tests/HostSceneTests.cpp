@@ -108,11 +108,12 @@ TEST_F(HostSceneTest, TheHairPluginIsFoundByItsClassAndTheFeaturesAreDecidedOnce
     Host().InstallPlugin(L"hair.dlo", {Class_ID(7, 7), hair});
     EXPECT_TRUE(IsClassRegistered(hair));
 
-    const auto first = GetSceneFeatures();
-    ASSERT_EQ(first.size(), 1u);
-    EXPECT_TRUE(first.at("hair") == "filoma" || first.at("hair") == "hair_and_fur");
+    // The first call in this program: nothing else here asks for the features. Without the plug-in the
+    // answer is "hair_and_fur", which the end-to-end run shows.
+    const std::unordered_map<std::string, std::string> withHair{{"hair", "filoma"}};
+    EXPECT_EQ(GetSceneFeatures(), withHair);
     Host().Reset();
-    EXPECT_EQ(GetSceneFeatures(), first);
+    EXPECT_EQ(GetSceneFeatures(), withHair);
 }
 
 } // namespace

@@ -73,6 +73,18 @@ TEST_F(ScriptRunnerTest, AFailingScriptLeavesTheSceneAsItWasAndReturnsTheHostsEr
     EXPECT_EQ(LoggedText().find(L"Checkpoint 8"), std::wstring::npos);
 }
 
+TEST_F(ScriptRunnerTest, TheErrorTextComesBackWholeFromATempFolderOutsideLatin1)
+{
+    // A user folder in Cyrillic and Chinese: a path narrowed unit by unit would name another file.
+    const std::filesystem::path temp = TempFolder() / "\xd0\x9f\xd0\xbe\xd0\xbb\xd1\x8c \xe7\x94\xa8\xe6\x88\xb7";
+    std::filesystem::create_directories(temp);
+    SetEnvironmentString("TEMP", temp.string());
+
+    EXPECT_EQ(ExecuteScriptWithCheckpoint(L"fail gr\u00f6\u00dfer als \u7528", 4, false),
+              L"-- Error in line 1: gr\u00f6\u00dfer als \u7528\n");
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
+}
+
 Value* ForgetErrorLog(Value**, int)
 {
     GetCOREInterface()->GetScriptErrorLogSetting()->SetText(L"");

@@ -10,6 +10,7 @@
 #include "NativeTools/Platform/FileSystem.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 #include <QtWidgets/QMainWindow>
 
 namespace Talvor::Plugins::Autodesk::Max::Wrenlo
@@ -62,21 +63,41 @@ TEST_F(ScriptingCommandsTest, WrongArgumentCountsFailWithTheHostsErrorAndBuildNo
     EXPECT_NE(listener.find(L"Argument count error: WlCommand wanted 3, got 2"), MSTR::npos);
 }
 
-TEST_F(ScriptingCommandsTest, EachCallTogglesThePanelOnceTheEventLoopHasRun)
+// Counts the queued calls delivered to an object: the window receives one for each Initialize.
+class QueuedCallCounter : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::MetaCall ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(ScriptingCommandsTest, EachCallTogglesThePanelOnceTheEventLoopHasRunAndShowingInitializesTheWindow)
 {
     HidePanel();
+    QueuedCallCounter initializeCalls;
+    TheDialog->installEventFilter(&initializeCalls);
     ASSERT_TRUE(Run(L"WlShowDialog()"));
     EXPECT_FALSE(TheDialogWidget->isVisible()); // queued
     ProcessEvents();
     EXPECT_TRUE(TheDialogWidget->isVisible());
+    EXPECT_EQ(initializeCalls.count, 1);
     ASSERT_TRUE(Run(L"WlShowDialog()"));
     ProcessEvents();
     EXPECT_FALSE(TheDialogWidget->isVisible());
+    EXPECT_EQ(initializeCalls.count, 1);
 
     // Two calls before the event loop runs both see the panel hidden.
     ASSERT_TRUE(Run(L"WlShowDialog()\nWlShowDialog()"));
     ProcessEvents();
     EXPECT_TRUE(TheDialogWidget->isVisible());
+    EXPECT_EQ(initializeCalls.count, 3);
+    TheDialog->removeEventFilter(&initializeCalls);
 }
 
 TEST_F(ScriptingCommandsTest, ThePanelFloatsInANamedDockWidgetOfTheMainWindow)
