@@ -116,6 +116,10 @@ PtexCoordinate<T> GetPtexCoordinate(const typename PolygonMeshRefiner<T>::PtexIn
     }
     result.faceIndex = firstPtexFace + sub;
     result.valid = sub < ptexCount && IsUnitCoordinate(result.uv[0]) && IsUnitCoordinate(result.uv[1]);
+    // A Loop face is one triangular ptex face: beyond its far edge the patch map still finds a patch, and the
+    // evaluation would extrapolate off the surface.
+    if (result.valid && ptexIndexTable.refiner->GetSchemeType() == Sdc::SCHEME_LOOP)
+        result.valid = IsInsideLoopTriangle(coarsePoint.surfaceCoordinate[0], coarsePoint.surfaceCoordinate[1]);
     return result;
 }
 

@@ -181,6 +181,13 @@ struct PtexCoordinate
     bool valid = false;
 };
 
+// Whether (u, v), both in [0, 1], lie in the triangle of the weights (1 - u - v, u, v); the slack admits
+// points on the far edge that rounding put just past it.
+inline bool IsInsideLoopTriangle(float u, float v)
+{
+    return static_cast<double>(u) + static_cast<double>(v) <= 1.0 + 1e-6;
+}
+
 template <typename T>
 PtexCoordinate<T> GetPtexCoordinate(const typename PolygonMeshRefiner<T>::PtexIndexTable& ptexIndexTable,
                                     const SurfacePosition& coarsePoint);

@@ -119,9 +119,10 @@ PolygonMeshRefiner<T>::RefinerImpl::GetRefinedTrianglePoint(const TriangleSurfac
     const float u = coarsePoint.weights[1];
     const float v = coarsePoint.weights[2];
     const Handle* handle = nullptr;
-    // Under Loop every coarse face is one ptex face; the patch map asserts on coordinates outside [0, 1].
+    // Under Loop every coarse face is one ptex face; the patch map asserts on coordinates outside [0, 1] and
+    // would find a patch beyond the triangle's far edge.
     if (coarsePoint.triangleIndex >= 0 && coarsePoint.triangleIndex < refiner_->GetLevel(0).GetNumFaces() &&
-        0.0f <= u && u <= 1.0f && 0.0f <= v && v <= 1.0f)
+        0.0f <= u && u <= 1.0f && 0.0f <= v && v <= 1.0f && IsInsideLoopTriangle(u, v))
         handle = patchMap_->FindPatch(coarsePoint.triangleIndex, u, v);
     if (handle == nullptr)
         ThrowAssertionFailure("handle", "", TALVOR_SOURCE_LOCATION());

@@ -18,6 +18,12 @@ namespace Talvor::Geometry
 namespace
 {
 
+// Whether an index read from the mesh addresses one of size entries.
+inline bool IsIndexBelow(int index, std::size_t size)
+{
+    return index >= 0 && static_cast<std::size_t>(index) < size;
+}
+
 // Every element within 1e-6 of the identity transform's.
 template <typename T>
 bool IsNearIdentity(const Matrix<3, 4, T>& transform)
@@ -265,6 +271,14 @@ std::vector<typename PolygonMeshUtilitiesT<T>::Vector> PolygonMeshUtilitiesT<T>:
             textureIndices[static_cast<std::size_t>(j)] = meshConst_->GetPolygonTextureCoordinateIndex(channel, i, j);
         vertexIndices.resize(static_cast<std::size_t>(n));
         meshConst_->GetPolygonVertexIndices(i, 0, n, vertexIndices.data());
+        // The indices address the arrays below directly: a broken mesh must fail here, not write astray.
+        for (int j = 0; j < n; ++j)
+        {
+            TALVOR_MESH_UTILITIES_REQUIRE(IsIndexBelow(vertexIndices[static_cast<std::size_t>(j)], vertexCount), "",
+                                          "GetVertexTangents");
+            TALVOR_MESH_UTILITIES_REQUIRE(IsIndexBelow(textureIndices[static_cast<std::size_t>(j)], coordinates.size()),
+                                          "", "GetVertexTangents");
+        }
 
         for (int j = 0; j < n; ++j)
         {
@@ -299,22 +313,28 @@ std::vector<typename PolygonMeshUtilitiesT<T>::Vector> PolygonMeshUtilitiesT<T>:
 template <typename T>
 std::vector<typename PolygonMeshUtilitiesT<T>::Vector> PolygonMeshUtilitiesT<T>::GetFirstEdgeVertexTangents() const
 {
-    const std::size_t vertexCount = static_cast<std::size_t>(meshConst_->GetVertexCount());
+    // All positions in one read and one index list per polygon: no call per corner.
+    const std::vector<Vector> positions = GetVertexPositions(0, -1);
+    const std::size_t vertexCount = positions.size();
     std::vector<Vector> sums(vertexCount, Vector::Zero());
     std::vector<int> counts(vertexCount, 0);
-    Context context;
+    std::vector<int> v;
     const int polygonCount = meshConst_->GetPolygonCount();
     for (int i = 0; i < polygonCount; ++i)
     {
-        context.Validate(*meshConst_, i, true, false);
-        const std::vector<Vector>& p = context.cornerPositions;
-        const std::vector<int>& v = context.cornerVertexIndices;
-        if (p.size() < 2)
+        const int n = meshConst_->GetPolygonVertexCount(i);
+        if (n < 2)
             continue; // no edge to follow
-        if (p.size() == 4)
+        v.resize(static_cast<std::size_t>(n));
+        meshConst_->GetPolygonVertexIndices(i, 0, n, v.data());
+        for (const int index : v)
+            TALVOR_MESH_UTILITIES_REQUIRE(IsIndexBelow(index, vertexCount), "", "GetFirstEdgeVertexTangents");
+        const auto p = [&positions, &v](int corner)
+        { return positions[static_cast<std::size_t>(v[static_cast<std::size_t>(corner)])]; };
+        if (n == 4)
         {
-            const Vector e1 = NormalizedCopy(p[1] - p[0]);
-            const Vector e2 = NormalizedCopy(p[2] - p[3]);
+            const Vector e1 = NormalizedCopy(p(1) - p(0));
+            const Vector e2 = NormalizedCopy(p(2) - p(3));
             sums[static_cast<std::size_t>(v[0])] += e1;
             sums[static_cast<std::size_t>(v[1])] += e1;
             sums[static_cast<std::size_t>(v[2])] += e2;
@@ -322,7 +342,7 @@ std::vector<typename PolygonMeshUtilitiesT<T>::Vector> PolygonMeshUtilitiesT<T>:
         }
         else
         {
-            const Vector e = NormalizedCopy(p[1] - p[0]);
+            const Vector e = NormalizedCopy(p(1) - p(0));
             for (const int index : v)
                 sums[static_cast<std::size_t>(index)] += e;
         }

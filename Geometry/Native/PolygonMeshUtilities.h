@@ -110,8 +110,9 @@ public:
     // Replaces vertices and polygons by one polygon through n vertices on a circle of the radius in the
     // plane z = 0, starting at (0, r, 0) and running clockwise seen from +z. Texture channels stay.
     void GenerateCircleNgon(int cornerCount, T radius);
-    // A grid of columns x rows vertices placed by the position function (u along a row, v across rows).
-    // A closed grid needs at least 3 columns and 3 rows (checked before the mesh is touched).
+    // Replaces vertices and polygons by a grid of columns x rows vertices placed by the position function
+    // (u along a row, v across rows). A closed grid needs at least 3 columns and 3 rows (checked before the
+    // mesh is touched).
     void GenerateGrid(int columns, int rows, bool textureCoordinates, bool sameDiagonal,
                       const PositionFunction& position, bool closed);
     // A square plate of side size centred on the transform's local origin in its xy plane.
@@ -251,10 +252,11 @@ public:
     // --- vertex tangents
 
     // One tangent per vertex by the method, or an empty list for FirstEdge (and for TextureChannel
-    // without coordinates in channel 0, after a warning). Other methods throw std::logic_error.
+    // without coordinates in channel 0, after a warning). Other methods throw std::logic_error, and so does
+    // TextureChannel for a corner index outside the vertices or the channel's coordinates.
     std::vector<Vector> GetVertexTangents(VertexTangentMethod method) const;
     // Per vertex, the mean of the unit edge directions of the polygons that use it; zero for an unused
-    // vertex.
+    // vertex. A corner index outside the vertices throws std::logic_error.
     std::vector<Vector> GetFirstEdgeVertexTangents() const;
 
     // --- ray intersection

@@ -14,13 +14,13 @@ namespace
 // The normalised mean of the polygon's corner normals, read into the caller's buffer.
 template <typename T>
 Matrix<3, 1, T> PolygonNormal(const IPolygonMeshT<T>& mesh, int polygon, PolygonMeshQueryContextT<T>& context,
-                              std::vector<Matrix<3, 1, T>>& normals)
+                              CornerBuffer<Matrix<3, 1, T>>& buffer)
 {
     const int n = mesh.GetPolygonVertexCount(polygon);
     Matrix<3, 1, T> sum = Matrix<3, 1, T>::Zero();
     if (n > 0)
     {
-        normals.resize(static_cast<std::size_t>(n));
+        const Span<Matrix<3, 1, T>> normals = buffer.Get(n);
         mesh.GetPolygonCornerNormals(polygon, 0, n, normals.data(), &context);
         for (const Matrix<3, 1, T>& normal : normals)
             sum += normal;
@@ -42,7 +42,7 @@ template <typename T>
 typename PolygonMeshUtilitiesT<T>::Vector PolygonMeshUtilitiesT<T>::GetPolygonNormal(int polygon,
                                                                                      Context& context) const
 {
-    std::vector<Vector> normals;
+    CornerBuffer<Vector> normals;
     return PolygonNormal(*meshConst_, polygon, context, normals);
 }
 
@@ -55,7 +55,7 @@ std::vector<typename PolygonMeshUtilitiesT<T>::Vector> PolygonMeshUtilitiesT<T>:
     std::vector<Vector> result;
     result.reserve(static_cast<std::size_t>(count));
     Context context;
-    std::vector<Vector> normals;
+    CornerBuffer<Vector> normals;
     for (int i = first; i < first + count; ++i)
         result.push_back(PolygonNormal(*meshConst_, i, context, normals));
     return result;

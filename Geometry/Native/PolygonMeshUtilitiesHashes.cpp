@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <functional>
-#include <cstdlib>
 
 namespace Talvor::Geometry
 {
@@ -77,7 +76,7 @@ template <typename T>
 class CornerListBlock
 {
 public:
-    static constexpr std::size_t capacity = 256;
+    static constexpr std::size_t PolygonCapacity = 256;
 
     struct Entry
     {
@@ -141,7 +140,7 @@ private:
     int size_ = 0;
     std::size_t localCount_ = 0;
     std::size_t heapCount_ = 0;
-    std::array<Entry, capacity> entries_;
+    std::array<Entry, PolygonCapacity> entries_;
     std::array<int, 2048> local_;
     std::vector<int> heap_;
 };
@@ -241,7 +240,7 @@ T SumPolygonAreas(const IPolygonMeshT<T>& mesh, const VertexPositionReader<T>& p
 {
     using Vector = Matrix<3, 1, T>;
     CornerListBlock<T> block;
-    std::array<T, CornerListBlock<T>::capacity> blockAreas;
+    std::array<T, CornerListBlock<T>::PolygonCapacity> blockAreas;
     std::array<Vector, 64> localCorners;
     std::vector<Vector> largeCorners;
     const auto rejected = [filter](int polygon) { return filter != nullptr && !(*filter)(polygon); };
@@ -300,7 +299,7 @@ T PolygonMeshUtilitiesT<T>::GetArea(bool serial, const PolygonFilter* filter, T*
         return T(0);
     const VertexPositionReader<T> positions(mesh);
     return tbb::parallel_reduce(
-        tbb::blocked_range<int>(0, n, std::getenv("P1GRAIN") ? std::atoi(std::getenv("P1GRAIN")) : 1), T(0),
+        tbb::blocked_range<int>(0, n, 1), T(0),
         [&mesh, &positions, filter, areas](const tbb::blocked_range<int>& range, T partial)
         { return partial + SumPolygonAreas(mesh, positions, range.begin(), range.end(), filter, areas); },
         std::plus<T>(), tbb::auto_partitioner());

@@ -24,7 +24,8 @@ template <typename T>
 Matrix<2, 1, T> QuadCoordinate(const Matrix<3, 1, T>& point, const Matrix<3, 1, T>& q0, const Matrix<3, 1, T>& q1,
                                const Matrix<3, 1, T>& q2, const Matrix<3, 1, T>& q3)
 {
-    const Matrix<2, 1, T> uv = GetBilinearCoordinate(point, q0, q1, q2, q3, T(0.001));
+    // The tolerance is the single-precision 0.001 in both variants.
+    const Matrix<2, 1, T> uv = GetBilinearCoordinate(point, q0, q1, q2, q3, static_cast<T>(0.001f));
     if (uv[0] < T(0))
         return NearestQuadEdgeCoordinate(point, q0, q1, q2, q3);
     return uv;

@@ -104,8 +104,8 @@ void PolygonMeshUtilitiesT<T>::ToPolygonSurfacePositions(Span<const SurfacePosit
         const SurfacePosition& t = inputs[static_cast<std::size_t>(i)];
         const SurfacePosition& s = out[i];
         angles[i] = 0.0f;
-        if (IsPassedOn(t) || !IsTriangleInRange<T>(t.faceIndex, triangleCount) || IsPassedOn(s) ||
-            s.faceIndex == -1 || meshConst_->GetPolygonVertexCount(s.faceIndex) == 3)
+        if (IsPassedOn(t) || !IsTriangleInRange<T>(t.faceIndex, triangleCount) || IsPassedOn(s) || s.faceIndex == -1 ||
+            meshConst_->GetPolygonVertexCount(s.faceIndex) == 3)
             continue;
 
         int corners[3];

@@ -1,5 +1,7 @@
 #include "Geometry/Native/PolygonMeshUtilities.h"
 
+#include "Geometry/Native/PolygonMeshUtilitiesFunctions.h"
+
 #include <algorithm>
 
 namespace Talvor::Geometry
@@ -48,9 +50,10 @@ int PolygonMeshUtilitiesT<T>::GetPolygonCornerIndex(int polygon, int vertex) con
     const int n = meshConst_->GetPolygonVertexCount(polygon);
     if (n <= 0)
         return -1;
-    std::vector<int> c(static_cast<std::size_t>(n));
+    CornerBuffer<int> buffer;
+    const Span<int> c = buffer.Get(n);
     meshConst_->GetPolygonVertexIndices(polygon, 0, n, c.data());
-    const auto found = std::find(c.begin(), c.end(), vertex);
+    const int* found = std::find(c.begin(), c.end(), vertex);
     return found == c.end() ? -1 : static_cast<int>(found - c.begin());
 }
 

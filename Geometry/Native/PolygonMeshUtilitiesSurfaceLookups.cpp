@@ -56,7 +56,8 @@ void PolygonMeshUtilitiesT<T>::GetBarycentricCoordinateAndTriangle(const Surface
     // A polygon of fewer than three corners has no fan triangle (and maybe no first corner) to look at.
     const bool hasFan = p.size() >= 3;
     const Vector3d point64 =
-        hasFan ? GetPointFromUvCoordinate(Vector2(u, v), Span<const Vector>(p)).template Cast<double>() : Vector3d::Zero();
+        hasFan ? GetPointFromUvCoordinate(Vector2(u, v), Span<const Vector>(p)).template Cast<double>()
+               : Vector3d::Zero();
     const Vector3d p0 = hasFan ? p[0].template Cast<double>() : Vector3d::Zero();
     for (std::size_t k = 1; k + 1 < p.size(); ++k)
     {

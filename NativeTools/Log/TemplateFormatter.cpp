@@ -268,28 +268,28 @@ public:
                 field = field * 10 + (format[at++] - L'0');
             if (at == digits || field > LastField || at >= format.size())
                 return false;
-            std::wstring spec;
+            std::wstring formatSpec;
             if (format[at] == L':')
             {
                 for (++at; at < format.size() && format[at] != L'}';)
                 {
                     if (format.substr(at, 3) == L"{0}")
                     {
-                        spec += L"7";
+                        formatSpec += L"7";
                         at += 3;
                     }
                     else if (format[at] == L'{')
                         return false;
                     else
-                        spec += format[at++];
+                        formatSpec += format[at++];
                 }
             }
             if (at >= format.size() || format[at] != L'}')
                 return false;
-            spec += L'}';
+            formatSpec += L'}';
             endLiteral();
             Step step{field, {}, {}, {}, {}};
-            if (!Parse(step, spec))
+            if (!Parse(step, formatSpec))
                 return false;
             steps_.push_back(std::move(step));
             i = at;
@@ -359,9 +359,9 @@ private:
                                                                                   &FieldValues::message,
                                                                                   &FieldValues::dateTime};
 
-    static bool Parse(Step& step, std::wstring_view spec)
+    static bool Parse(Step& step, std::wstring_view formatSpec)
     {
-        fmt::basic_format_parse_context<wchar_t> context(spec);
+        fmt::basic_format_parse_context<wchar_t> context(formatSpec);
         try
         {
             const wchar_t* end = nullptr;
@@ -371,7 +371,7 @@ private:
                 end = step.signedNumber.parse(context);
             else
                 end = step.text.parse(context);
-            return end == spec.data() + spec.size() - 1;
+            return end == formatSpec.data() + formatSpec.size() - 1;
         }
         catch (const fmt::format_error&)
         {

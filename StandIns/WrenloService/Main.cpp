@@ -1,5 +1,5 @@
 // The stand-in web service as a program: listens on loopback and serves until it is stopped.
-//   WrenloServiceStandIn [--port N] [--user KEY[=BALANCE]]... [--answer PROMPT=SCRIPT]...
+//   WrenloServiceStandIn [--port N] [--user KEY[=BALANCE]]... [--answer-prompt PROMPT --answer-script SCRIPT]...
 #include "StandIns/WrenloService/WrenloService.h"
 
 #include <QtCore/QCoreApplication>
@@ -12,6 +12,7 @@ int main(int argc, char** argv)
     Talvor::WrenloService service;
 
     quint16 port = 0;
+    QString answerPrompt;
     const QStringList arguments = application.arguments();
     for (int i = 1; i + 1 < arguments.size(); i += 2)
     {
@@ -22,14 +23,10 @@ int main(int argc, char** argv)
             const QStringList parts = arguments[i + 1].split('=');
             service.AddUser(parts[0], parts.size() > 1 ? parts[1].toDouble() : 100.0);
         }
-        else if (arguments[i] == QLatin1String("--answer"))
-        {
-            // The prompt ends at the first '='; the script may hold more of them.
-            const QString& answer = arguments[i + 1];
-            const qsizetype split = answer.indexOf('=');
-            if (split > 0)
-                service.SetAnswer(answer.left(split), answer.mid(split + 1));
-        }
+        else if (arguments[i] == QLatin1String("--answer-prompt"))
+            answerPrompt = arguments[i + 1];
+        else if (arguments[i] == QLatin1String("--answer-script"))
+            service.SetAnswer(answerPrompt, arguments[i + 1]);
     }
 
     QTextStream out(stdout);

@@ -67,30 +67,28 @@ void SetPlanarTextureChannel(InMemoryPolygonMeshT<T>& mesh, int channel)
     }
 }
 
-namespace
+template <typename T>
+std::vector<NamedTestMesh<T>> ConvexSharedTestMeshes()
 {
-const char* const nonConvexPentagonName = "non-convex pentagon";
-} // namespace
+    std::vector<NamedTestMesh<T>> meshes = AllTestMeshes<T>();
+    meshes.push_back({"prism", MakePrismMesh<T>()});
+    return meshes;
+}
 
 template <typename T>
 std::vector<NamedTestMesh<T>> AllSharedTestMeshes()
 {
-    std::vector<NamedTestMesh<T>> meshes = AllTestMeshes<T>();
-    meshes.push_back({"prism", MakePrismMesh<T>()});
-    meshes.push_back({nonConvexPentagonName, MakeNonConvexPentagonMesh<T>()});
+    std::vector<NamedTestMesh<T>> meshes = ConvexSharedTestMeshes<T>();
+    meshes.push_back({"non-convex pentagon", MakeNonConvexPentagonMesh<T>()});
     return meshes;
-}
-
-bool HasOnlyConvexPolygons(const std::string& meshName)
-{
-    return meshName != nonConvexPentagonName;
 }
 
 #define TALVOR_INSTANTIATE_MORE_TEST_MESHES(T)                                                                         \
     template InMemoryPolygonMeshT<T> MakePrismMesh<T>();                                                               \
     template InMemoryPolygonMeshT<T> MakeNonConvexPentagonMesh<T>();                                                   \
     template InMemoryPolygonMeshT<T> MakeTexturedCubeMesh<T>();                                                        \
-    template void SetPlanarTextureChannel<T>(InMemoryPolygonMeshT<T>&, int);                                          \
+    template void SetPlanarTextureChannel<T>(InMemoryPolygonMeshT<T>&, int);                                           \
+    template std::vector<NamedTestMesh<T>> ConvexSharedTestMeshes<T>();                                                \
     template std::vector<NamedTestMesh<T>> AllSharedTestMeshes<T>();
 
 TALVOR_INSTANTIATE_MORE_TEST_MESHES(float)

@@ -5,7 +5,6 @@
 #include "Testing/Geometry/InMemoryPolygonMesh.h"
 #include "Testing/Geometry/TestMeshes.h"
 
-#include <string>
 #include <vector>
 
 namespace Talvor::Testing
@@ -31,8 +30,10 @@ void SetPlanarTextureChannel(InMemoryPolygonMeshT<T>& mesh, int channel);
 // mixed mesh, pentagon, degenerate face, ...), then the prism and the non-convex pentagon, in that order.
 template <typename T>
 std::vector<NamedTestMesh<T>> AllSharedTestMeshes();
-// Whether every polygon of the named shared mesh is convex (all but the non-convex pentagon).
-bool HasOnlyConvexPolygons(const std::string& meshName);
+// The shared set without the meshes that have non-convex polygons (the non-convex pentagon), for tests whose
+// expectations hold on convex polygons only.
+template <typename T>
+std::vector<NamedTestMesh<T>> ConvexSharedTestMeshes();
 
 template <typename T>
 class ForwardingPolygonMeshT : public Geometry::IPolygonMeshT<T>

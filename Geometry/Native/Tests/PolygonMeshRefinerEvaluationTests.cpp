@@ -1,5 +1,7 @@
 #include "Geometry/Native/Tests/PolygonMeshRefinerTestSupport.h"
 
+#include "Geometry/Native/PolygonMeshQueryContext.h"
+#include "Geometry/Native/PolygonMeshUtilities.h"
 #include "Geometry/Native/SurfacePositionUtilities.h"
 #include "Testing/NativeTools/AssertionCapture.h"
 
@@ -120,6 +122,17 @@ TEST(PolygonMeshRefinerEvaluation, PositionsOffTheMeshThrowInsteadOfReadingElsew
     // the mid-point of its edge from corner 4 to corner 0.
     ExpectNearVector(polygons.EvaluateSurfacePosition(At(1, 1.0f, 0.0f)), Vector3f(5, 0, 0), 1e-6);
     ExpectNearVector(polygons.EvaluateSurfacePosition(At(2, 5.0f, 0.0f)), Vector3f(6.75f, 0.75f, 0), 1e-6);
+
+    // Under Loop a face is one triangle: past its far edge the patch map would still answer with a patch.
+    const Refiner<float> loop(MakeTetrahedron<float>(), MakeSettings<float>(2));
+    EXPECT_EQ(LogicErrorText([&] { loop.EvaluateSurfacePosition(At(0, 0.9f, 0.9f)); }).rfind("FindPatch failed", 0),
+              0u);
+    Vector3f position, normal;
+    EXPECT_EQ(LogicErrorText([&] { loop.EvaluateSurfacePositionAndNormal(At(0, 0.6f, 0.5f), position, normal); }),
+              "handle");
+    const Vector3f edgePoint = loop.EvaluateSurfacePosition(At(0, 0.7f, 0.3f));
+    const Vector3f nearEdge = loop.EvaluateSurfacePosition(At(0, 0.7f, 0.2999f));
+    EXPECT_LT(Length(edgePoint - nearEdge), 1e-3f);
 }
 
 TEST(PolygonMeshRefinerEvaluation, PentagonSubQuadSelectsItsPtexFace)
@@ -194,6 +207,65 @@ TYPED_TEST(PolygonMeshRefinerEvaluationTest, FramesUseLimitTangentsWhenKept)
         EXPECT_NEAR(Length(normal), T(1), 1e-5);
         EXPECT_NEAR(Dot(tangent, normal), T(0), 1e-4);
         EXPECT_GT(Dot(normal, position), T(0)); // outward
+    }
+}
+
+// Surface frames taken through a refiner on a curved surface: the translation lies on the finest level, the
+// normal is the refiner's (or the interpolated corner normals' when asked), and every frame is a right-handed
+// orthonormal basis.
+TYPED_TEST(PolygonMeshRefinerEvaluationTest, SurfaceFramesFollowTheRefinedCube)
+{
+    using T = TypeParam;
+    using Vector = Matrix<3, 1, T>;
+    const Mesh<T> cube = MakeCenteredCube<T>();
+    auto settings = MakeSettings<T>(2);
+    settings.limitNormals = true;
+    Refiner<T> refiner(cube, settings);
+    const PolygonMeshUtilitiesT<T> utilities(cube);
+    PolygonMeshQueryContextT<T> limitNormals;
+    limitNormals.refiner = &refiner;
+    limitNormals.useCornerNormals = false;
+    PolygonMeshQueryContextT<T> cornerNormals;
+    cornerNormals.refiner = limitNormals.refiner;
+    PolygonMeshQueryContextT<T> coarse;
+
+    // Coarse corner (-1, -1, 1) of the top face, whose u direction is +x: by symmetry the normal points
+    // along the corner, x = normalise(u x normal), and the point sits inside the coarse corner.
+    const T offset = T(0.5);
+    const auto corner = utilities.GetSurfacePositionTransform(At(1, 0.0f, 0.0f), &offset, limitNormals, {});
+    const T third = T(1) / std::sqrt(T(3));
+    const Vector normal(-third, -third, third);
+    const T half = T(1) / std::sqrt(T(2));
+    ExpectNearVector(corner.Column(2), normal, 1e-6);
+    ExpectNearVector(corner.Column(0), Vector(0, -half, -half), 1e-6);
+    const Vector surfacePoint = refiner.EvaluateSurfacePosition(At(1, 0.0f, 0.0f));
+    ExpectNearVector(corner.Column(3), surfacePoint + offset * normal, 1e-6);
+    EXPECT_LT(Length(surfacePoint), T(1.6));
+
+    std::mt19937 random(13);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int sample = 0; sample < 60; ++sample)
+    {
+        const SurfacePosition at = At(sample % 6, unit(random), unit(random));
+        Vector position, refinedNormal;
+        refiner.EvaluateSurfacePositionAndNormal(at, position, refinedNormal);
+        const auto withLimit = utilities.GetSurfacePositionTransform(at, nullptr, limitNormals, {});
+        const auto withCorners = utilities.GetSurfacePositionTransform(at, nullptr, cornerNormals, {});
+        const auto unrefined = utilities.GetSurfacePositionTransform(at, nullptr, coarse, {});
+        ExpectNearVector(withLimit.Column(3), position, 1e-6);
+        ExpectNearVector(withLimit.Column(2), refinedNormal, 1e-6);
+        ExpectNearVector(withCorners.Column(3), position, 1e-6);
+        ExpectNearVector(withCorners.Column(2), unrefined.Column(2), 1e-6);
+        EXPECT_GT(Length(unrefined.Column(3) - position), T(0.01)) << "the coarse point is off the refined surface";
+        for (const auto* frame : {&withLimit, &withCorners})
+        {
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    EXPECT_NEAR(static_cast<double>(Dot(frame->Column(i), frame->Column(j))), i == j ? 1.0 : 0.0, 1e-5)
+                        << sample;
+            ExpectNearVector(Cross(frame->Column(0), frame->Column(1)), frame->Column(2), 1e-5);
+            EXPECT_GT(Dot(frame->Column(2), frame->Column(3)), T(0)) << "outward";
+        }
     }
 }
 

@@ -68,6 +68,41 @@ TYPED_TEST(PolygonMeshRefinerOutputTest, RefinedPositionsLocateThePointOnTheCopi
     }
 }
 
+// Linearly interpolated texture coordinates equal to the coarse positions reproduce each coarse polygon's
+// surface coordinates at any level: barycentric on Loop triangles, through the corner sub-quads of Catmull-Clark
+// triangles and pentagons, bilinear on quads.
+TYPED_TEST(PolygonMeshRefinerOutputTest, TextureCoordinatesFollowTheCoarseSurfaceCoordinates)
+{
+    using T = TypeParam;
+    for (Mesh<T> coarse : {MakeSeparatePolygons<T>(), MakeTetrahedron<T>()})
+    {
+        AddPositionTextureChannel(coarse);
+        const Refiner<T> refiner(coarse, MakeSettings<T>(2, true));
+        std::mt19937 random(9);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        std::vector<SurfacePosition> points;
+        std::vector<Matrix<3, 1, T>> expected;
+        for (int sample = 0; sample < 60; ++sample)
+        {
+            const int face = sample % coarse.GetPolygonCount();
+            const int n = coarse.GetPolygonVertexCount(face);
+            float u = unit(random), v = unit(random);
+            if (n == 3 && u + v > 1.0f)
+                u = 1.0f - u, v = 1.0f - v;
+            if (n > 4)
+                u += static_cast<float>(sample % n);
+            points.push_back(At(face, u, v));
+            const auto corners = PolygonCorners<T>(coarse, face);
+            expected.push_back(
+                GetPointFromUvCoordinate<T>(Matrix<2, 1, T>(T(u), T(v)), Span<const Matrix<3, 1, T>>(corners)));
+        }
+        std::vector<Matrix<3, 1, T>> coordinates(points.size());
+        refiner.GetRefinedTextureCoordinates(points, 0, coordinates);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            ExpectNearVector(coordinates[i], expected[i], 1e-5);
+    }
+}
+
 TEST(PolygonMeshRefinerOutput, ListOutputsAreCheckedBeforeAnythingIsWritten)
 {
     Testing::AssertionCapture assertions;
@@ -189,6 +224,8 @@ TYPED_TEST(PolygonMeshRefinerOutputTest, TrianglePositionsOnLoopRefiners)
     // Weights outside the triangle's range never reach the patch map.
     const TriangleSurfacePosition outside{0, Vector3f(-1.0f, 1.5f, 0.5f)};
     EXPECT_EQ(LogicErrorText([&] { refiner.GetRefinedTrianglePoint(outside, nullptr, nullptr); }), "handle");
+    const TriangleSurfacePosition beyondFarEdge{0, Vector3f(-0.8f, 0.9f, 0.9f)};
+    EXPECT_EQ(LogicErrorText([&] { refiner.GetRefinedTrianglePoint(beyondFarEdge, nullptr, nullptr); }), "handle");
     const TriangleSurfacePosition noFace{4, Vector3f(1, 0, 0)};
     EXPECT_EQ(LogicErrorText([&] { refiner.GetRefinedTrianglePoint(noFace, nullptr, nullptr); }), "handle");
 }

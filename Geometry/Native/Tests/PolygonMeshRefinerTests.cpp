@@ -378,6 +378,9 @@ TEST(PolygonMeshRefiner, UpdateRebuildsWhenTheTopologyChanges)
                       const int uvs[4] = {1, 1, 4, 4};
                       m.SetPolygonTextureCoordinateIndices(0, 0, 0, 4, uvs);
                   });
+    expectRebuild("texture channel count", [](Mesh<float>& m) { AddPositionTextureChannel(m); });
+    expectRebuild("texture coordinate count",
+                  [](Mesh<float>& m) { m.SetTextureCoordinateCount(0, m.GetTextureCoordinateCount(0) + 1); });
 
     // A refused topology throws and leaves the working refinement in place.
     const auto* before = &refiner.GetImpl().GetTopologyRefiner();

@@ -145,6 +145,66 @@ TYPED_TEST(PolygonMeshSurfaceTest, BarycentricWithALimitTakesTheFirstNearEnoughT
     EXPECT_TRUE(this->assertions_.HasFailure("context.Validate( meshConst_"));
 }
 
+// On every polygon of the shared convex meshes the fan triangle and weights found for a position give its
+// surface point back.
+TYPED_TEST(PolygonMeshSurfaceTest, BarycentricTriangleAndWeightsGiveTheSurfacePointBack)
+{
+    using T = TypeParam;
+    using V = typename TestFixture::V;
+    for (const auto& named : Testing::ConvexSharedTestMeshes<T>())
+    {
+        const PolygonMeshUtilitiesT<T> utilities(named.mesh);
+        PolygonMeshQueryContextT<T> context;
+        for (int p = 0; p < named.mesh.GetPolygonCount(); ++p)
+        {
+            const int n = named.mesh.GetPolygonVertexCount(p);
+            for (int corner = 0; corner < (n > 4 ? n : 1); ++corner)
+                for (const auto& [u, v] :
+                     std::vector<std::pair<float, float>>{{0.2f, 0.3f}, {0.5f, 0.5f}, {0.9f, 0.05f}})
+                {
+                    const SurfacePosition position{p, {u + float(corner), v}};
+                    int triangle[3] = {-1, -1, -1};
+                    V weights = V::Zero();
+                    utilities.GetBarycentricCoordinateAndTriangle(position, triangle, weights, context, T(-1));
+                    V point = V::Zero();
+                    for (int k = 0; k < 3; ++k)
+                    {
+                        V vertexPosition;
+                        named.mesh.GetVertexPositions(triangle[k], 1, &vertexPosition);
+                        point += weights[k] * vertexPosition;
+                    }
+                    SCOPED_TRACE(named.name + " polygon " + std::to_string(p));
+                    TestFixture::ExpectNear(point, utilities.GetSurfacePoint(position), 1e-5);
+                }
+        }
+    }
+}
+
+// Polygons of fewer than three corners (a circle n-gon of 0, 1 or 2 corners) have no fan triangle:
+// without a limit the outputs stay as they were, with one the call throws.
+TYPED_TEST(PolygonMeshSurfaceTest, BarycentricOfAPolygonWithoutFanTrianglesLeavesOrThrows)
+{
+    using T = TypeParam;
+    using V = typename TestFixture::V;
+    for (const int corners : {0, 1, 2})
+    {
+        typename TestFixture::Mesh mesh;
+        PolygonMeshUtilitiesT<T>(mesh).GenerateCircleNgon(corners, T(1));
+        const PolygonMeshUtilitiesT<T> utilities(mesh);
+        PolygonMeshQueryContextT<T> context;
+        int triangle[3] = {77, 77, 77};
+        V weights(7, 7, 7);
+        utilities.GetBarycentricCoordinateAndTriangle(SurfacePosition{0, {0.2f, 0.3f}}, triangle, weights, context,
+                                                      T(-1));
+        EXPECT_EQ(triangle[0], 77) << corners;
+        EXPECT_EQ(weights, V(7, 7, 7)) << corners;
+        EXPECT_THROW(utilities.GetBarycentricCoordinateAndTriangle(SurfacePosition{0, {0.2f, 0.3f}}, triangle, weights,
+                                                                   context, T(0)),
+                     std::logic_error)
+            << corners;
+    }
+}
+
 // --- closest surface position
 
 TYPED_TEST(PolygonMeshSurfaceTest, ClosestSurfacePositionMatchesABruteForceSearch)
@@ -343,9 +403,7 @@ TYPED_TEST(PolygonMeshSurfaceTest, FramesAreOrthonormalOnEveryTestMesh)
 {
     using T = TypeParam;
     using V = typename TestFixture::V;
-    auto meshes = Testing::AllTestMeshes<T>();
-    meshes.push_back({"prism", Testing::MakePrismMesh<T>()});
-    for (const auto& named : meshes)
+    for (const auto& named : Testing::AllSharedTestMeshes<T>())
     {
         const PolygonMeshUtilitiesT<T> utilities(named.mesh);
         PolygonMeshQueryContextT<T> context;
@@ -446,6 +504,7 @@ TYPED_TEST(PolygonMeshSurfaceTest, TrianglePositionsBecomePolygonPositions)
         {{1, {0.0f, 0.0f}}, {0, {0.0f, 0.0f}}},   // corner 0 of the second fan triangle
         {{0, {0.5f, 0.5f}}, {0, {1.0f, 0.5f}}},   // midpoint of the quad's corners 1 and 2
         {{1, {0.5f, 0.5f}}, {0, {0.5f, 1.0f}}},   // midpoint of corners 2 and 3
+        {{1, {0.5f, -0.1f}}, {0, {0.5f, 0.4f}}},  // v = -0.1 is on the face, in both precisions
         {{0, {0.3f, -1.0f}}, {0, {0.3f, -1.0f}}}, // passed on
         {{-1, {0.3f, 0.3f}}, {-1, {0.3f, 0.3f}}}, // no triangle
         {{-5, {0.3f, 0.3f}}, {-5, {0.3f, 0.3f}}}, // negative: passed on, not read
@@ -463,7 +522,7 @@ TYPED_TEST(PolygonMeshSurfaceTest, TrianglePositionsBecomePolygonPositions)
         EXPECT_EQ(positions[i].faceIndex, cases[i].out.faceIndex) << i;
         EXPECT_NEAR(positions[i].surfaceCoordinate[0], cases[i].out.surfaceCoordinate[0], 1e-6) << i;
         EXPECT_NEAR(positions[i].surfaceCoordinate[1], cases[i].out.surfaceCoordinate[1], 1e-6) << i;
-        if (i >= 3)
+        if (i >= 4)
         {
             EXPECT_EQ(angles[i], 0.0f) << i;
         }
@@ -472,6 +531,11 @@ TYPED_TEST(PolygonMeshSurfaceTest, TrianglePositionsBecomePolygonPositions)
     std::vector<SurfacePosition> shortOutput(2);
     EXPECT_THROW(utilities.ToPolygonSurfacePositions(Span<const SurfacePosition>(positions),
                                                      Span<SurfacePosition>(shortOutput), Span<float>(), T(0.001)),
+                 std::logic_error);
+    std::vector<float> shortAngles(2);
+    EXPECT_THROW(utilities.ToPolygonSurfacePositions(Span<const SurfacePosition>(positions),
+                                                     Span<SurfacePosition>(positions), Span<float>(shortAngles),
+                                                     T(0.001)),
                  std::logic_error);
 }
 
@@ -546,24 +610,30 @@ TYPED_TEST(PolygonMeshSurfaceTest, TriangleRecordsDecodeMarkersAndConvertPoints)
     }
 }
 
-// Converting random triangle points on a mixed mesh and evaluating them on the polygon gives the point
-// back.
+// Converting points of every triangle of the shared meshes (those with convex polygons) and evaluating them
+// on the polygon gives the point back.
 TYPED_TEST(PolygonMeshSurfaceTest, ConvertedPositionsEvaluateToTheTrianglePoint)
 {
     using T = TypeParam;
     using V = typename TestFixture::V;
-    const auto mixed = Testing::MakeMixedMesh<T>();
-    const PolygonMeshUtilitiesT<T> utilities(mixed);
-    std::vector<TriangleSurfacePosition> in;
-    for (int t = 0; t < mixed.GetTriangleCount(); ++t)
-        for (const auto& w :
-             std::vector<Matrix<3, 1, float>>{{0.2f, 0.3f, 0.5f}, {0.6f, 0.3f, 0.1f}, {0.1f, 0.1f, 0.8f}})
-            in.push_back({t, w});
-    std::vector<SurfacePosition> out(in.size());
-    utilities.ToPolygonSurfacePositions(Span<const TriangleSurfacePosition>(in), Span<SurfacePosition>(out), T(0.001));
-    const std::vector<V> expected = utilities.GetSurfacePoints(Span<const TriangleSurfacePosition>(in), false);
-    for (std::size_t i = 0; i < in.size(); ++i)
-        TestFixture::ExpectNear(utilities.GetSurfacePoint(out[i]), expected[i], 1e-4);
+    for (const auto& named : Testing::ConvexSharedTestMeshes<T>())
+    {
+        const PolygonMeshUtilitiesT<T> utilities(named.mesh);
+        std::vector<TriangleSurfacePosition> in;
+        for (int t = 0; t < named.mesh.GetTriangleCount(); ++t)
+            for (const auto& w :
+                 std::vector<Matrix<3, 1, float>>{{0.2f, 0.3f, 0.5f}, {0.6f, 0.3f, 0.1f}, {0.1f, 0.1f, 0.8f}})
+                in.push_back({t, w});
+        std::vector<SurfacePosition> out(in.size());
+        utilities.ToPolygonSurfacePositions(Span<const TriangleSurfacePosition>(in), Span<SurfacePosition>(out),
+                                            T(0.001));
+        const std::vector<V> expected = utilities.GetSurfacePoints(Span<const TriangleSurfacePosition>(in), false);
+        for (std::size_t i = 0; i < in.size(); ++i)
+        {
+            SCOPED_TRACE(named.name + " triangle " + std::to_string(in[i].triangleIndex));
+            TestFixture::ExpectNear(utilities.GetSurfacePoint(out[i]), expected[i], 1e-4);
+        }
+    }
 }
 
 } // namespace

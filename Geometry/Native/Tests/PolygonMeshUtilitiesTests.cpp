@@ -58,6 +58,38 @@ protected:
 
 TYPED_TEST_SUITE(PolygonMeshUtilitiesTest, MeshPrecisions);
 
+// A mesh whose flat corner lists cannot grow past their corners, as a mesh that sizes them from the
+// polygons' corner counts: writes that run past the last corner throw.
+template <typename T>
+class FixedCornerListMesh final : public Testing::ForwardingPolygonMeshT<T>
+{
+public:
+    using Testing::ForwardingPolygonMeshT<T>::ForwardingPolygonMeshT;
+
+    void SetPolygonVertexIndices(int polygon, int firstCorner, int count, const int* in) override
+    {
+        CheckRoom(polygon, firstCorner, count);
+        Testing::ForwardingPolygonMeshT<T>::SetPolygonVertexIndices(polygon, firstCorner, count, in);
+    }
+    void SetPolygonTextureCoordinateIndices(int channel, int polygon, int firstCorner, int count,
+                                            const int* in) override
+    {
+        CheckRoom(polygon, firstCorner, count);
+        Testing::ForwardingPolygonMeshT<T>::SetPolygonTextureCoordinateIndices(channel, polygon, firstCorner, count,
+                                                                               in);
+    }
+
+private:
+    void CheckRoom(int polygon, int firstCorner, int count) const
+    {
+        int room = -firstCorner;
+        for (int p = polygon; p < this->GetPolygonCount(); ++p)
+            room += this->GetPolygonVertexCount(p);
+        if (count > room)
+            throw std::out_of_range("corner list overrun");
+    }
+};
+
 // --- indices, centres, positions
 
 TYPED_TEST(PolygonMeshUtilitiesTest, GathersCornerAndTextureIndicesInPolygonOrder)
@@ -356,6 +388,32 @@ TYPED_TEST(PolygonMeshUtilitiesTest, OpenGridAlternatesItsDiagonalsUnlessAskedNo
     EXPECT_EQ(mesh.GetPolygonCount(), 0);
 }
 
+// Generating over a mesh whose polygons have fewer corners than the new faces writes no corner past the
+// flat list.
+TYPED_TEST(PolygonMeshUtilitiesTest, GeneratorsReplaceEarlierPolygonsOfAnyCornerCount)
+{
+    using T = TypeParam;
+    using V = typename TestFixture::V;
+    auto triangles = Testing::MakeTriangleMesh<T>();
+    const int threeTriangles[6] = {0, 1, 2, 0, 2, 1};
+    triangles.SetPolygonCount(2, 3);
+    triangles.SetPolygonVertexIndices(0, 0, 6, threeTriangles);
+    FixedCornerListMesh<T> mesh(triangles);
+    PolygonMeshUtilitiesT<T> utilities(mesh);
+
+    utilities.GenerateGrid(
+        3, 2, true, true, [](T u, T v) { return V(u, v, 0); }, false);
+    ASSERT_EQ(mesh.GetPolygonCount(), 2);
+    EXPECT_EQ(TestFixture::Corners(mesh, 0), (std::vector<int>{0, 1, 4, 3}));
+    EXPECT_EQ(TestFixture::Corners(mesh, 1), (std::vector<int>{1, 2, 5, 4}));
+    EXPECT_EQ(TestFixture::TextureCorners(mesh, 0, 1), (std::vector<int>{1, 2, 5, 4}));
+
+    utilities.GenerateCircleNgon(3, T(1));
+    utilities.GenerateRevolvedGrid(T(1), 4, 4, true, Matrix<3, 4, T>::Identity(), false);
+    EXPECT_EQ(mesh.GetPolygonCount(), 12);
+    EXPECT_EQ(TestFixture::Corners(mesh, 4), (std::vector<int>{1, 2, 6, 5}));
+}
+
 TYPED_TEST(PolygonMeshUtilitiesTest, GridRefusesBadArgumentsBeforeTouchingTheMesh)
 {
     using T = TypeParam;
@@ -547,6 +605,43 @@ TYPED_TEST(PolygonMeshUtilitiesTest, AreaSumsFanTrianglesAndHonoursTheFilter)
     }
     typename TestFixture::Mesh none;
     EXPECT_EQ(PolygonMeshUtilitiesT<T>(none).GetArea(false, nullptr, nullptr), T(0));
+}
+
+// On every shared mesh each polygon's area is the sum of its fan triangles, serially and in parallel.
+TYPED_TEST(PolygonMeshUtilitiesTest, AreaOfEveryPolygonIsTheSumOfItsFanTriangles)
+{
+    using T = TypeParam;
+    using V = typename TestFixture::V;
+    for (const auto& named : Testing::AllSharedTestMeshes<T>())
+    {
+        const PolygonMeshUtilitiesT<T> utilities(named.mesh);
+        const int polygons = named.mesh.GetPolygonCount();
+        std::vector<double> expected(static_cast<std::size_t>(polygons), 0.0);
+        for (int p = 0; p < polygons; ++p)
+        {
+            const std::vector<int> c = TestFixture::Corners(named.mesh, p);
+            for (std::size_t k = 1; k + 1 < c.size(); ++k)
+            {
+                V a, b, d;
+                named.mesh.GetVertexPositions(c[0], 1, &a);
+                named.mesh.GetVertexPositions(c[k], 1, &b);
+                named.mesh.GetVertexPositions(c[k + 1], 1, &d);
+                expected[static_cast<std::size_t>(p)] +=
+                    0.5 * std::sqrt(double(LengthSquared(V(Cross(V(b - a), V(d - a))))));
+            }
+        }
+        double total = 0.0;
+        for (const double area : expected)
+            total += area;
+        for (const bool serial : {true, false})
+        {
+            std::vector<T> areas(static_cast<std::size_t>(polygons), T(-1));
+            EXPECT_NEAR(double(utilities.GetArea(serial, nullptr, areas.data())), total, 1e-5) << named.name;
+            for (int p = 0; p < polygons; ++p)
+                EXPECT_NEAR(double(areas[static_cast<std::size_t>(p)]), expected[static_cast<std::size_t>(p)], 1e-6)
+                    << named.name << " polygon " << p;
+        }
+    }
 }
 
 TYPED_TEST(PolygonMeshUtilitiesTest, ParallelAreaMatchesSerialPerPolygon)

@@ -147,6 +147,14 @@ TYPED_TEST(PolygonMeshValueTest, SkipInvalidListsZeroOrKeepInvalidEntries)
     EXPECT_THROW(
         utilities.GetSurfaceTextureCoordinates(0, Span<const SurfacePosition>(positions), Span<V>(shortOutput)),
         std::logic_error);
+    EXPECT_THROW(
+        utilities.GetSurfaceTextureCoordinates(0, Span<const SurfacePosition>(positions), Span<V>(shortOutput), false),
+        std::logic_error);
+    EXPECT_THROW(utilities.GetSurfaceDataValues(0, Span<const SurfacePosition>(positions), Span<V>(shortOutput), false),
+                 std::logic_error);
+    const std::vector<int> threeIndices = {0, 1, 2};
+    EXPECT_THROW(utilities.GetTextureCoordinates(0, Span<const int>(threeIndices), Span<V>(shortOutput)),
+                 std::logic_error);
     EXPECT_EQ(shortOutput[0], sentinel);
 }
 
@@ -343,6 +351,29 @@ TYPED_TEST(PolygonMeshValueTest, TextureChannelTangentsWithoutCoordinatesWarnAnd
     const bool isFloat = std::is_same_v<T, float>;
     EXPECT_EQ(logger.functions[0], isFloat ? "Talvor::Geometry::PolygonMeshUtilitiesT<float>::GetVertexTangents"
                                            : "Talvor::Geometry::PolygonMeshUtilitiesT<double>::GetVertexTangents");
+}
+
+// Corner indices address the per-vertex and per-coordinate arrays directly: indices beyond them are
+// refused rather than read or written astray.
+TYPED_TEST(PolygonMeshValueTest, TangentsRefuseCornerIndicesBeyondTheMesh)
+{
+    using T = TypeParam;
+    using V = typename TestFixture::V;
+    auto brokenVertex = Testing::MakeUnitSquareMesh<T>();
+    Testing::SetPlanarTextureChannel(brokenVertex, 0);
+    const int beyond[4] = {0, 1, 2, 9};
+    brokenVertex.SetPolygonVertexIndices(0, 0, 4, beyond);
+    EXPECT_THROW(PolygonMeshUtilitiesT<T>(brokenVertex).GetVertexTangents(VertexTangentMethod::TextureChannel),
+                 std::logic_error);
+    EXPECT_THROW(PolygonMeshUtilitiesT<T>(brokenVertex).GetFirstEdgeVertexTangents(), std::logic_error);
+
+    auto brokenCoordinate = Testing::MakeUnitSquareMesh<T>();
+    Testing::SetPlanarTextureChannel(brokenCoordinate, 0);
+    const int coordinates[4] = {0, 1, 2, 4};
+    brokenCoordinate.SetPolygonTextureCoordinateIndices(0, 0, 0, 4, coordinates);
+    EXPECT_THROW(PolygonMeshUtilitiesT<T>(brokenCoordinate).GetVertexTangents(VertexTangentMethod::TextureChannel),
+                 std::logic_error);
+    EXPECT_EQ(PolygonMeshUtilitiesT<T>(brokenCoordinate).GetFirstEdgeVertexTangents(), std::vector<V>(4, V(1, 0, 0)));
 }
 
 TYPED_TEST(PolygonMeshValueTest, FirstEdgeTangentsAverageUnitEdgesAndLeaveUnusedVerticesZero)

@@ -1,6 +1,6 @@
 // Stands in for the shell's folder ids with the XDG base and user directories: the profile is $HOME, the
 // documents folder XDG_DOCUMENTS_DIR (user-dirs.dirs), local data $XDG_DATA_HOME, common data the first entry
-// of $XDG_DATA_DIRS, and installed programs /opt, each with the XDG specification's default.
+// of $XDG_DATA_DIRS, and installed programs /opt, each with the XDG base directories' default.
 #include "NativeTools/Platform/KnownFolders.h"
 
 #include <cstdlib>

@@ -2,8 +2,8 @@
 
 #include "Plugins/Autodesk/Max/Wrenlo/Private/PluginState.h"
 
-#include "StandIns/MaxSdk/AssertDialog.h"
-#include "StandIns/MaxSdk/CoreInterface.h"
+#include <AssertDialog.h>
+#include <CoreInterface.h>
 
 namespace Talvor::Plugins::Autodesk::Max::Wrenlo
 {

@@ -2,7 +2,7 @@
 
 #include "Plugins/Autodesk/Max/Wrenlo/Private/WrenloCheckpointRestore.h"
 
-#include "StandIns/MaxSdk/MaxScript.h"
+#include <MaxScript.h>
 
 #include "NativeTools/AssertionHandler.h"
 #include "NativeTools/Log/LogMacros.h"

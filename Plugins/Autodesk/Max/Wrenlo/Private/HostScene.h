@@ -2,7 +2,7 @@
 // What the assistant asks of the host scene: checkpoint moves through the host's own undo and redo, the
 // scene features sent with each prompt, and a redraw of the viewports. Main thread only.
 
-#include "StandIns/MaxSdk/CoreInterface.h"
+#include <CoreInterface.h>
 
 #include <string>
 #include <unordered_map>

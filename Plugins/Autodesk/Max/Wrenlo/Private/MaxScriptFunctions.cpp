@@ -7,8 +7,8 @@
 #include "Plugins/Wrenlo/Private/HostCallbacks.h"
 #include "Plugins/Wrenlo/Private/WrenloDialog.h"
 
-#include "StandIns/MaxSdk/CoreInterface.h"
-#include "StandIns/MaxSdk/PathConfig.h"
+#include <CoreInterface.h>
+#include <PathConfig.h>
 
 #include "NativeTools/AssertionHandler.h"
 #include "NativeTools/Platform/FileSystem.h"

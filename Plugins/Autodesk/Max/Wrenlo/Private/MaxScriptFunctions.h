@@ -3,8 +3,8 @@
 // host dock widget that the first WlShowDialog() builds. The window and the dock widget live as long as the
 // host's main window, their parent; the pointers here become null if the host deletes them.
 
-#include "StandIns/MaxSdk/MaxScript.h"
-#include "StandIns/MaxSdk/QmaxDockWidget.h"
+#include <MaxScript.h>
+#include <QmaxDockWidget.h>
 
 #include <QtCore/QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Process-wide state of the plug-in: set while the host loads it and kept until the process ends.
 
-#include "StandIns/MaxSdk/WindowsShims.h"
+#include <WindowsShims.h>
 
 #include "NativeTools/Log/Logger.h"
 

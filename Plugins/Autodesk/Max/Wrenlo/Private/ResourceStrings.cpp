@@ -2,7 +2,7 @@
 
 #include "Plugins/Autodesk/Max/Wrenlo/Private/PluginState.h"
 
-#include "StandIns/MaxSdk/PathConfig.h"
+#include <PathConfig.h>
 
 #include "NativeTools/TextConversions.h"
 

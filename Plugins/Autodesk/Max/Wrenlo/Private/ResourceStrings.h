@@ -3,7 +3,7 @@
 // than "en-US" and one is installed beside the plug-in, else from the plug-in module itself. Texts are
 // cached for the life of the process, so a pointer handed out stays valid.
 
-#include "StandIns/MaxSdk/WindowsShims.h"
+#include <WindowsShims.h>
 
 #include <QtCore/QString>
 

@@ -1,6 +1,6 @@
 #include "Plugins/Autodesk/Max/Wrenlo/Private/ScopedInterfaceValue.h"
 
-#include "StandIns/MaxSdk/CoreInterface.h"
+#include <CoreInterface.h>
 
 namespace Talvor::Plugins::Autodesk::Max::Wrenlo
 {

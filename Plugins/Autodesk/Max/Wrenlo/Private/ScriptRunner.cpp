@@ -8,9 +8,9 @@
 
 #include "Plugins/Wrenlo/Private/WrenloDialog.h"
 
-#include "StandIns/MaxSdk/CoreInterface.h"
-#include "StandIns/MaxSdk/MaxScript.h"
-#include "StandIns/MaxSdk/Undo.h"
+#include <CoreInterface.h>
+#include <MaxScript.h>
+#include <Undo.h>
 
 #include "NativeTools/FileTools.h"
 #include "NativeTools/Log/LogMacros.h"

@@ -1,6 +1,6 @@
 #include "Plugins/Autodesk/Max/Wrenlo/Private/ScriptWriter.h"
 
-#include "StandIns/MaxSdk/MaxScript.h"
+#include <MaxScript.h>
 
 #include "NativeTools/Environment.h"
 #include "NativeTools/Log/LogRecord.h"

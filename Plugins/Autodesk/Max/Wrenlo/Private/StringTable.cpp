@@ -1,7 +1,7 @@
 // The plug-in module's string table, which the host's string loader finds by this exported name.
 #include "Plugins/Autodesk/Max/Wrenlo/Private/PluginExport.h"
 
-#include "StandIns/MaxSdk/WindowsShims.h"
+#include <WindowsShims.h>
 
 TALVOR_PLUGIN_EXPORT const StringResource TalvorStringResources[] = {
     {1, L"TALVOR Wrenlo"},

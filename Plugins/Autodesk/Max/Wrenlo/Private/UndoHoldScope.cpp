@@ -1,6 +1,6 @@
 #include "Plugins/Autodesk/Max/Wrenlo/Private/UndoHoldScope.h"
 
-#include "StandIns/MaxSdk/Undo.h"
+#include <Undo.h>
 
 namespace Talvor::Plugins::Autodesk::Max::Wrenlo
 {

@@ -3,7 +3,7 @@
 // the user message whose script made it. It reports its creation and destruction, and each host undo and
 // redo of its step, through the two functions it is given. The host owns it from theHold.Put on.
 
-#include "StandIns/MaxSdk/Undo.h"
+#include <Undo.h>
 
 #include <functional>
 

@@ -7,9 +7,9 @@
 #include "Plugins/Autodesk/Max/Wrenlo/Private/ResourceStrings.h"
 #include "Plugins/Autodesk/Max/Wrenlo/Private/ScriptWriter.h"
 
-#include "StandIns/MaxSdk/MaxScript.h"
-#include "StandIns/MaxSdk/PathConfig.h"
-#include "StandIns/MaxSdk/PluginEntry.h"
+#include <MaxScript.h>
+#include <PathConfig.h>
+#include <PluginEntry.h>
 
 #include "NativeTools/AssertionHandler.h"
 #include "NativeTools/DateTime.h"

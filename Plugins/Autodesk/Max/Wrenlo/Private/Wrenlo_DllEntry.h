@@ -6,9 +6,9 @@
 
 #include "Plugins/Autodesk/Max/Wrenlo/Private/PluginExport.h"
 
-#include "StandIns/MaxSdk/CoreInterface.h"
-#include "StandIns/MaxSdk/Notifications.h"
-#include "StandIns/MaxSdk/WindowsShims.h"
+#include <CoreInterface.h>
+#include <Notifications.h>
+#include <WindowsShims.h>
 
 #include <string_view>
 

@@ -2,7 +2,7 @@
 // Test support for the host bridge: a fresh stand-in host, TEMP pointing at a folder of the test's own and
 // the global logger capturing messages for every test; a Qt application for the whole program.
 
-#include "StandIns/MaxSdk/MaxSdkControl.h"
+#include <MaxSdkControl.h>
 
 #include "NativeTools/Log/Logger.h"
 

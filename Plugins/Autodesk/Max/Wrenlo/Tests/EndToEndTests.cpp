@@ -3,9 +3,9 @@
 // service serve the whole test program, so each test brings the panel to the state it needs.
 #include "StandIns/MaxHost/PanelUser.h"
 #include "StandIns/MaxHost/StandInHost.h"
-#include "StandIns/MaxSdk/MaxSdkControl.h"
-#include "StandIns/MaxSdk/PathConfig.h"
 #include "StandIns/WrenloService/WrenloService.h"
+#include <MaxSdkControl.h>
+#include <PathConfig.h>
 
 #include "NativeTools/DynamicLibrary.h"
 #include "NativeTools/FileTools.h"
@@ -65,7 +65,8 @@ public:
         std::filesystem::create_symlink(TALVOR_WRENLO_MODULE_PATH, modulePath, linkError);
         if (linkError)
             std::filesystem::copy_file(TALVOR_WRENLO_MODULE_PATH, modulePath);
-        std::ofstream(session->folder / "plugins" / "Wrenlo.de-DE.dll") << "1\t" << Utf16ToUtf8(GermanDescription) << "\n";
+        std::ofstream(session->folder / "plugins" / "Wrenlo.de-DE.dll")
+            << "1\t" << Utf16ToUtf8(GermanDescription) << "\n";
         SetEnvironmentString("TEMP", session->folder.string());
         SetEnvironmentString("TALVOR_ENABLED_FEATURES", "TestTools");
         static char name[] = "MaxBridgeEndToEndTests";
@@ -195,7 +196,8 @@ TEST_F(EndToEndTest, APromptRunsUnderOneUndoStepThatTheHistoryFollowsThroughHost
     ASSERT_TRUE(SendPanelPrompt(Host().MainWindow(), QStringLiteral("make a teapot"), TimeoutMs));
 
     // No hair plug-in is installed in this host.
-    const QJsonObject features = Service().RequestsTo(QStringLiteral("/run")).back().Json().value("features").toObject();
+    const QJsonObject features =
+        Service().RequestsTo(QStringLiteral("/run")).back().Json().value("features").toObject();
     EXPECT_EQ(features, (QJsonObject{{"hair", "hair_and_fur"}}));
     EXPECT_EQ(Control().Nodes().count(L"Teapot001"), 1u);
     const std::vector<MSTR> steps = Control().UndoStepNames();
@@ -250,6 +252,30 @@ TEST_F(EndToEndTest, ChoosingAHistoryEntryMovesTheHostThroughItsCheckpoints)
     ChooseHistoryRow(rows - 1, L"Ball", true);
     ChooseHistoryRow(rows - 3, L"Crate", false);
     EXPECT_EQ(Control().ThreadViolations(), 0);
+}
+
+TEST_F(EndToEndTest, ChoosingAnEntryWhoseCheckpointsAreGoneRunsItsScriptsAgainUnderNewCheckpoints)
+{
+    ShowPanel();
+    Service().SetAnswer(QStringLiteral("make a barrel"), QStringLiteral("create cylinder Barrel"));
+    Service().SetAnswer(QStringLiteral("make a cone"), QStringLiteral("create cone Cone"));
+    ASSERT_TRUE(SendPanelPrompt(Host().MainWindow(), QStringLiteral("make a barrel"), TimeoutMs));
+    ASSERT_TRUE(SendPanelPrompt(Host().MainWindow(), QStringLiteral("make a cone"), TimeoutMs));
+    // A new scene drops every checkpoint: the history can only be reached by running its scripts again.
+    Control().ResetScene();
+    auto* view = Host().MainWindow()->findChild<QListView*>(QStringLiteral("messagesListView"));
+    const int rows = view->model()->rowCount();
+
+    ChooseHistoryRow(0, L"Barrel", false);
+    ChooseHistoryRow(rows - 1, L"Cone", true);
+    EXPECT_EQ(Control().Nodes().count(L"Barrel"), 1u);
+    const std::vector<MSTR> steps = Control().UndoStepNames();
+    ASSERT_GE(steps.size(), 2u);
+    EXPECT_EQ(steps.back(), L"Wrenlo command");
+    EXPECT_EQ(steps[steps.size() - 2], L"Wrenlo command");
+    ASSERT_TRUE(Host().RunScript(L"max undo"));
+    EXPECT_EQ(Control().Nodes().count(L"Cone"), 0u);
+    EXPECT_EQ(Control().Nodes().count(L"Barrel"), 1u);
 }
 
 TEST_F(EndToEndTest, SavingTheSceneStampsThePluginVersion)

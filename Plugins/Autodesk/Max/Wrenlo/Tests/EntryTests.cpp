@@ -3,7 +3,7 @@
 #include "Plugins/Autodesk/Max/Wrenlo/Private/ResourceStrings.h"
 #include "Plugins/Autodesk/Max/Wrenlo/Private/Wrenlo_DllEntry.h"
 
-#include "StandIns/MaxSdk/Notifications.h"
+#include <Notifications.h>
 
 #include <fstream>
 

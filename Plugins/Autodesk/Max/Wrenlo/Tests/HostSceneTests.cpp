@@ -5,7 +5,7 @@
 
 #include "Testing/NativeTools/AssertionCapture.h"
 
-#include "StandIns/MaxSdk/MaxScript.h"
+#include <MaxScript.h>
 
 #include <string>
 

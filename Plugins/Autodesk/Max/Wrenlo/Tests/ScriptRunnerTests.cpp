@@ -4,8 +4,8 @@
 #include "Plugins/Autodesk/Max/Wrenlo/Private/ScriptRunner.h"
 #include "Plugins/Autodesk/Max/Wrenlo/Private/WrenloCheckpointRestore.h"
 
-#include "StandIns/MaxSdk/CoreInterface.h"
-#include "StandIns/MaxSdk/MaxScript.h"
+#include <CoreInterface.h>
+#include <MaxScript.h>
 
 #include "NativeTools/DynamicLibrary.h"
 #include "NativeTools/TextConversions.h"

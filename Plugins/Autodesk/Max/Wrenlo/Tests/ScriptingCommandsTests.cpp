@@ -5,7 +5,7 @@
 
 #include "Plugins/Wrenlo/Private/WrenloDialog.h"
 
-#include "StandIns/MaxSdk/PathConfig.h"
+#include <PathConfig.h>
 
 #include "NativeTools/Platform/FileSystem.h"
 
