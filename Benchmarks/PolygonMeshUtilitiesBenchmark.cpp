@@ -1,6 +1,7 @@
 // The polygon mesh utilities' hashes against the same hash over flat arrays (the cost of reading the mesh
-// through its interface), and their area, serial and parallel, against CGAL's area on the same grid.
-// Meshes are flat grids of quads, built once per size.
+// through its interface), and their area, serial and parallel, against CGAL's area on the same grid, as
+// quads and split into the fan triangles that GetArea measures. Meshes are bent grids of quads, built once
+// per size.
 
 #include "Geometry/Native/PolygonMeshUtilities.h"
 #include "Geometry/Native/ScalarHash.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -48,10 +50,12 @@ const Mesh& GridWithPolygons(int polygons)
     return GridWithVertices(side * side);
 }
 
-const CgalMesh& CgalGridWithPolygons(int polygons)
+// The grid in CGAL's mesh: its quads as they are (CGAL's area then measures only the first triangle of
+// each face, half the work), or split into the two fan triangles from the first corner that GetArea adds.
+const CgalMesh& CgalGridWithPolygons(int polygons, bool triangulated)
 {
-    static std::map<int, std::unique_ptr<CgalMesh>> cache;
-    std::unique_ptr<CgalMesh>& cgal = cache[polygons];
+    static std::map<std::pair<int, bool>, std::unique_ptr<CgalMesh>> cache;
+    std::unique_ptr<CgalMesh>& cgal = cache[{polygons, triangulated}];
     if (!cgal)
     {
         const Mesh& mesh = GridWithPolygons(polygons);
@@ -64,12 +68,17 @@ const CgalMesh& CgalGridWithPolygons(int polygons)
             vertices.push_back(cgal->add_vertex(Kernel::Point_3(p[0], p[1], p[2])));
         }
         int corners[4];
+        const auto vertex = [&vertices, &corners](int k) { return vertices[static_cast<std::size_t>(corners[k])]; };
         for (int f = 0; f < mesh.GetPolygonCount(); ++f)
         {
             mesh.GetPolygonVertexIndices(f, 0, 4, corners);
-            cgal->add_face(
-                vertices[static_cast<std::size_t>(corners[0])], vertices[static_cast<std::size_t>(corners[1])],
-                vertices[static_cast<std::size_t>(corners[2])], vertices[static_cast<std::size_t>(corners[3])]);
+            if (triangulated)
+            {
+                cgal->add_face(vertex(0), vertex(1), vertex(2));
+                cgal->add_face(vertex(0), vertex(2), vertex(3));
+            }
+            else
+                cgal->add_face(vertex(0), vertex(1), vertex(2), vertex(3));
         }
     }
     return *cgal;
@@ -131,10 +140,19 @@ void AreaParallel(benchmark::State& state)
 
 void AreaCgal(benchmark::State& state)
 {
-    const CgalMesh& cgal = CgalGridWithPolygons(static_cast<int>(state.range(0)));
+    const CgalMesh& cgal = CgalGridWithPolygons(static_cast<int>(state.range(0)), false);
     for (auto _ : state)
         benchmark::DoNotOptimize(CGAL::Polygon_mesh_processing::area(cgal));
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(cgal.number_of_faces()));
+}
+
+// Items are the grid's quads, as in the other area benchmarks.
+void AreaCgalTriangulated(benchmark::State& state)
+{
+    const CgalMesh& cgal = CgalGridWithPolygons(static_cast<int>(state.range(0)), true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CGAL::Polygon_mesh_processing::area(cgal));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(cgal.number_of_faces() / 2));
 }
 
 BENCHMARK(PositionHashThroughMesh)->RangeMultiplier(10)->Range(10000, 10000000)->Unit(benchmark::kMillisecond);
@@ -144,6 +162,7 @@ BENCHMARK(TopologyHashOfFlatArray)->RangeMultiplier(10)->Range(10000, 10000000)-
 BENCHMARK(AreaSerial)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(AreaParallel)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(AreaCgal)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(AreaCgalTriangulated)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,6 +4,9 @@ function(talvor_add_test_executable name)
     cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBRARIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
+    if(TALVOR_SANITIZE MATCHES "address")
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/Testing/LeakSanitizerSuppressions.cpp)
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60

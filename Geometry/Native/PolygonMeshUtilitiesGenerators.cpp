@@ -53,10 +53,13 @@ void PolygonMeshUtilitiesT<T>::GenerateCircleNgon(int cornerCount, T radius)
     }
     mesh_->SetVertexCount(n);
     mesh_->SetVertexPositions(0, n, positions.data());
-    // Existing polygons keep their corner counts on resizing; the new polygon must get n corners.
-    mesh_->SetPolygonCount(0, 0);
     mesh_->SetPolygonCount(1, n);
-    mesh_->SetPolygonVertexIndices(0, 0, n, corners.data());
+    // A polygon kept from before keeps its corner count on resizing: give it n corners before they are
+    // written (the rest of the polygon, its texture indices among it, stays as it was).
+    const int counts[1] = {n};
+    mesh_->SetPolygonVertexCounts(Span<const int>(counts), 0);
+    if (n > 0)
+        mesh_->SetPolygonVertexIndices(0, 0, n, corners.data());
 }
 
 template <typename T>
@@ -143,13 +146,12 @@ void PolygonMeshUtilitiesT<T>::GenerateGrid(int columns, int rows, bool textureC
     const int cornerCount = static_cast<int>(corners.size());
     mesh_->SetVertexCount(vertexCount);
     mesh_->SetVertexPositions(0, vertexCount, positions.data());
-    // Existing polygons keep their corner counts on resizing, and fewer than 4 would leave the flat list
-    // too short for the corners written below: start from no polygons.
-    mesh_->SetPolygonCount(0, 0);
     mesh_->SetPolygonCount(static_cast<int>(counts.size()), 4);
+    // Polygons kept from before keep their corner counts on resizing, and fewer than 4 would leave the flat
+    // list too short for the corners: the counts go first, so that it holds exactly the corners written.
+    mesh_->SetPolygonVertexCounts(Span<const int>(counts), 0);
     if (cornerCount > 0)
         mesh_->SetPolygonVertexIndices(0, 0, cornerCount, corners.data());
-    mesh_->SetPolygonVertexCounts(Span<const int>(counts), 0);
     if (textureCoordinates)
     {
         mesh_->SetTextureChannelCount(1);

@@ -221,8 +221,7 @@ namespace
 // The fan area of one polygon: its fan triangles from the first corner added in corner order. Every corner's
 // position is read, so a bad vertex index fails as the mesh reports it.
 template <typename T>
-T PolygonArea(const VertexPositionReader<T>& positions, const int* corners, int count,
-              Matrix<3, 1, T>* cornerPositions)
+T PolygonArea(const VertexPositionReader<T>& positions, const int* corners, int count, Matrix<3, 1, T>* cornerPositions)
 {
     for (int c = 0; c < count; ++c)
         cornerPositions[c] = positions[corners[c]];
@@ -288,16 +287,12 @@ template <typename T>
 T PolygonMeshUtilitiesT<T>::GetArea(bool serial, const PolygonFilter* filter, T* areas) const
 {
     const int n = meshConst_->GetPolygonCount();
-    const IPolygonMeshT<T>& mesh = *meshConst_;
-    if (serial)
-    {
-        if (n <= 0)
-            return T(0);
-        return SumPolygonAreas(mesh, VertexPositionReader<T>(mesh), 0, n, filter, areas);
-    }
     if (n <= 0)
         return T(0);
+    const IPolygonMeshT<T>& mesh = *meshConst_;
     const VertexPositionReader<T> positions(mesh);
+    if (serial)
+        return SumPolygonAreas(mesh, positions, 0, n, filter, areas);
     return tbb::parallel_reduce(
         tbb::blocked_range<int>(0, n, 1), T(0),
         [&mesh, &positions, filter, areas](const tbb::blocked_range<int>& range, T partial)

@@ -5,6 +5,7 @@
 #include "Geometry/Native/PolygonMeshUtilities.h"
 #include "Geometry/Native/PolygonMeshUtilitiesFunctions.h"
 #include "Geometry/Native/ScalarHash.h"
+#include "Geometry/Native/Tests/PolygonMeshUtilitiesTestSupport.h"
 #include "Testing/Geometry/InMemoryPolygonMesh.h"
 #include "Testing/Geometry/MoreTestMeshes.h"
 
@@ -95,17 +96,13 @@ Testing::InMemoryPolygonMeshT<T> MakeManySizedPolygonsMesh()
 }
 
 template <typename T>
-class PolygonMeshUtilitiesHashesTest : public ::testing::Test
-{
-};
-
-using Precisions = ::testing::Types<float, double>;
-TYPED_TEST_SUITE(PolygonMeshUtilitiesHashesTest, Precisions);
+using PolygonMeshUtilitiesHashesTest = PolygonMeshUtilitiesFixture<T>;
+TYPED_TEST_SUITE(PolygonMeshUtilitiesHashesTest, MeshPrecisions);
 
 TYPED_TEST(PolygonMeshUtilitiesHashesTest, EveryWayOfReadingGivesTheDefinedHashesAndAreas)
 {
     using T = TypeParam;
-    using V = Matrix<3, 1, T>;
+    using V = typename TestFixture::V;
     auto mesh = MakeManySizedPolygonsMesh<T>();
 
     // The definitions: hashes over the gathered lists, each polygon's fan triangles added from 0 in corner
@@ -158,11 +155,11 @@ TYPED_TEST(PolygonMeshUtilitiesHashesTest, EveryWayOfReadingGivesTheDefinedHashe
 TYPED_TEST(PolygonMeshUtilitiesHashesTest, AreaOfACornerBeyondTheVerticesFailsAsTheMeshReportsIt)
 {
     using T = TypeParam;
-    using V = Matrix<3, 1, T>;
+    using V = typename TestFixture::V;
     Testing::InMemoryPolygonMeshT<T> mesh({V(0, 0, 0), V(1, 0, 0), V(0, 1, 0)}, {{0, 1, 2}, {0, 2, 3}});
     WithoutPositionViewMesh<T> withoutView(mesh);
-    for (const IPolygonMeshT<T>* reading : {static_cast<const IPolygonMeshT<T>*>(&mesh),
-                                            static_cast<const IPolygonMeshT<T>*>(&withoutView)})
+    for (const IPolygonMeshT<T>* reading :
+         {static_cast<const IPolygonMeshT<T>*>(&mesh), static_cast<const IPolygonMeshT<T>*>(&withoutView)})
         for (const bool serial : {true, false})
             EXPECT_THROW(PolygonMeshUtilitiesT<T>(*reading).GetArea(serial, nullptr, nullptr), std::out_of_range);
 }

@@ -3,6 +3,7 @@
 
 #include "Geometry/Native/MatrixUtilities.h"
 #include "Geometry/Native/PolygonMeshUtilities.h"
+#include "Geometry/Native/PolygonMeshUtilitiesFunctions.h"
 #include "Geometry/Native/Tests/PolygonMeshUtilitiesTestSupport.h"
 #include "Testing/Geometry/MoreTestMeshes.h"
 #include "Testing/Geometry/TestMeshes.h"
@@ -84,41 +85,35 @@ TYPED_TEST(PolygonMeshIntersectionTest, PolygonHitsEvaluateBackToTheRayPoint)
 {
     using T = TypeParam;
     using V = typename TestFixture::V;
-    for (const auto& named : Testing::ConvexSharedTestMeshes<T>())
-    {
-        const PolygonMeshUtilitiesT<T> utilities(named.mesh);
-        const int polygons = named.mesh.GetPolygonCount();
-        std::vector<T> areas(static_cast<std::size_t>(polygons));
-        utilities.GetArea(true, nullptr, areas.data());
-        PolygonMeshQueryContextT<T> context;
-        for (int p = 0; p < polygons; ++p)
-        {
-            if (areas[static_cast<std::size_t>(p)] < T(1e-6))
-                continue; // nothing to hit
-            const V centre = utilities.GetPolygonCenter(p, context);
-            const V normal = utilities.GetPolygonNormal(p);
-            std::vector<V> targets = {centre};
-            const int n = named.mesh.GetPolygonVertexCount(p);
-            for (int k = 0; k < n; ++k)
-            {
-                const V corner = utilities.GetPolygonCornerPosition(p, k);
-                const V next = utilities.GetPolygonCornerPosition(p, (k + 1) % n);
-                targets.push_back(T(0.5) * (centre + corner));
-                targets.push_back(T(0.5) * (centre + T(0.5) * (corner + next)));
-            }
-            for (std::size_t k = 0; k < targets.size(); ++k)
-            {
-                const Ray<3, T> ray(targets[k] + normal, V(-normal));
-                SurfacePosition out;
-                T distance = T(0);
-                ASSERT_TRUE(utilities.IntersectPolygon(p, ray, out, context, &distance, false))
-                    << named.name << " polygon " << p << " target " << k;
-                TestFixture::ExpectNear(utilities.GetSurfacePoint(out), targets[k], 1e-4);
-                TestFixture::ExpectNear(ray.origin + distance * ray.direction, targets[k], 1e-4);
-                EXPECT_LT(static_cast<int>(out.surfaceCoordinate[0]), n == 4 ? 2 : n) << named.name << " " << p;
-            }
-        }
-    }
+    ForEachPolygon(Testing::ConvexSharedTestMeshes<T>(),
+                   [](const IPolygonMeshT<T>&, const PolygonMeshUtilitiesT<T>& utilities,
+                      PolygonMeshQueryContextT<T>& context, int p, int n)
+                   {
+                       const V centre = utilities.GetPolygonCenter(p, context);
+                       std::vector<V> targets = {centre};
+                       T area = T(0);
+                       for (int k = 0; k < n; ++k)
+                       {
+                           const V corner = utilities.GetPolygonCornerPosition(p, k);
+                           const V next = utilities.GetPolygonCornerPosition(p, (k + 1) % n);
+                           targets.push_back(T(0.5) * (centre + corner));
+                           targets.push_back(T(0.5) * (centre + T(0.5) * (corner + next)));
+                           area += TriangleArea(centre, corner, next);
+                       }
+                       if (area < T(1e-6))
+                           return; // nothing to hit
+                       const V normal = utilities.GetPolygonNormal(p);
+                       for (const V& target : targets)
+                       {
+                           const Ray<3, T> ray(target + normal, V(-normal));
+                           SurfacePosition out;
+                           T distance = T(0);
+                           ASSERT_TRUE(utilities.IntersectPolygon(p, ray, out, context, &distance, false));
+                           TestFixture::ExpectNear(utilities.GetSurfacePoint(out), target, 1e-4);
+                           TestFixture::ExpectNear(ray.origin + distance * ray.direction, target, 1e-4);
+                           EXPECT_LT(static_cast<int>(out.surfaceCoordinate[0]), n == 4 ? 2 : n);
+                       }
+                   });
 }
 
 // A twisted quad (its diagonals parallel) has no bilinear coordinate for its points; hits still report a

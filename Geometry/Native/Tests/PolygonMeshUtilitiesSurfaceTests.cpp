@@ -151,33 +151,29 @@ TYPED_TEST(PolygonMeshSurfaceTest, BarycentricTriangleAndWeightsGiveTheSurfacePo
 {
     using T = TypeParam;
     using V = typename TestFixture::V;
-    for (const auto& named : Testing::ConvexSharedTestMeshes<T>())
-    {
-        const PolygonMeshUtilitiesT<T> utilities(named.mesh);
-        PolygonMeshQueryContextT<T> context;
-        for (int p = 0; p < named.mesh.GetPolygonCount(); ++p)
-        {
-            const int n = named.mesh.GetPolygonVertexCount(p);
-            for (int corner = 0; corner < (n > 4 ? n : 1); ++corner)
-                for (const auto& [u, v] :
-                     std::vector<std::pair<float, float>>{{0.2f, 0.3f}, {0.5f, 0.5f}, {0.9f, 0.05f}})
-                {
-                    const SurfacePosition position{p, {u + float(corner), v}};
-                    int triangle[3] = {-1, -1, -1};
-                    V weights = V::Zero();
-                    utilities.GetBarycentricCoordinateAndTriangle(position, triangle, weights, context, T(-1));
-                    V point = V::Zero();
-                    for (int k = 0; k < 3; ++k)
-                    {
-                        V vertexPosition;
-                        named.mesh.GetVertexPositions(triangle[k], 1, &vertexPosition);
-                        point += weights[k] * vertexPosition;
-                    }
-                    SCOPED_TRACE(named.name + " polygon " + std::to_string(p));
-                    TestFixture::ExpectNear(point, utilities.GetSurfacePoint(position), 1e-5);
-                }
-        }
-    }
+    ForEachPolygon(Testing::ConvexSharedTestMeshes<T>(),
+                   [](const IPolygonMeshT<T>& mesh, const PolygonMeshUtilitiesT<T>& utilities,
+                      PolygonMeshQueryContextT<T>& context, int p, int n)
+                   {
+                       for (int corner = 0; corner < (n > 4 ? n : 1); ++corner)
+                           for (const auto& [u, v] :
+                                std::vector<std::pair<float, float>>{{0.2f, 0.3f}, {0.5f, 0.5f}, {0.9f, 0.05f}})
+                           {
+                               const SurfacePosition position{p, {u + float(corner), v}};
+                               int triangle[3] = {-1, -1, -1};
+                               V weights = V::Zero();
+                               utilities.GetBarycentricCoordinateAndTriangle(position, triangle, weights, context,
+                                                                             T(-1));
+                               V point = V::Zero();
+                               for (int k = 0; k < 3; ++k)
+                               {
+                                   V vertexPosition;
+                                   mesh.GetVertexPositions(triangle[k], 1, &vertexPosition);
+                                   point += weights[k] * vertexPosition;
+                               }
+                               TestFixture::ExpectNear(point, utilities.GetSurfacePoint(position), 1e-5);
+                           }
+                   });
 }
 
 // Polygons of fewer than three corners (a circle n-gon of 0, 1 or 2 corners) have no fan triangle:
@@ -403,27 +399,23 @@ TYPED_TEST(PolygonMeshSurfaceTest, FramesAreOrthonormalOnEveryTestMesh)
 {
     using T = TypeParam;
     using V = typename TestFixture::V;
-    for (const auto& named : Testing::AllSharedTestMeshes<T>())
-    {
-        const PolygonMeshUtilitiesT<T> utilities(named.mesh);
-        PolygonMeshQueryContextT<T> context;
-        for (int p = 0; p < named.mesh.GetPolygonCount(); ++p)
+    ForEachPolygon(
+        Testing::AllSharedTestMeshes<T>(),
+        [](const IPolygonMeshT<T>&, const PolygonMeshUtilitiesT<T>& utilities, PolygonMeshQueryContextT<T>& context,
+           int p, int n)
         {
-            const int n = named.mesh.GetPolygonVertexCount(p);
-            for (const auto& uv : std::vector<std::pair<float, float>>{{0.0f, 0.0f}, {0.3f, 0.2f}, {0.5f, 0.5f}})
+            for (const auto& [u, v] : std::vector<std::pair<float, float>>{{0.0f, 0.0f}, {0.3f, 0.2f}, {0.5f, 0.5f}})
             {
-                const float u = n == 3 || n == 4 ? uv.first : uv.first + float(p % n);
+                const float corner = n == 3 || n == 4 ? 0.0f : float(p % n);
                 const auto frame =
-                    utilities.GetSurfacePositionTransform(SurfacePosition{p, {u, uv.second}}, nullptr, context, {});
+                    utilities.GetSurfacePositionTransform(SurfacePosition{p, {u + corner, v}}, nullptr, context, {});
                 for (int i = 0; i < 3; ++i)
                     for (int j = 0; j < 3; ++j)
-                        EXPECT_NEAR(double(Dot(frame.Column(i), frame.Column(j))), i == j ? 1.0 : 0.0, 1e-5)
-                            << named.name << " polygon " << p;
+                        EXPECT_NEAR(double(Dot(frame.Column(i), frame.Column(j))), i == j ? 1.0 : 0.0, 1e-5);
                 const V cross = Cross(frame.Column(0), frame.Column(1));
                 TestFixture::ExpectNear(cross, frame.Column(2), 1e-5);
             }
-        }
-    }
+        });
 }
 
 TYPED_TEST(PolygonMeshSurfaceTest, PolygonNormalsAndUDirections)

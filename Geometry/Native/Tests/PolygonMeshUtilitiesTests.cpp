@@ -412,6 +412,19 @@ TYPED_TEST(PolygonMeshUtilitiesTest, GeneratorsReplaceEarlierPolygonsOfAnyCorner
     utilities.GenerateRevolvedGrid(T(1), 4, 4, true, Matrix<3, 4, T>::Identity(), false);
     EXPECT_EQ(mesh.GetPolygonCount(), 12);
     EXPECT_EQ(TestFixture::Corners(mesh, 4), (std::vector<int>{1, 2, 6, 5}));
+
+    // Without texture coordinates asked for, regenerating the same faces leaves the channel's corners alone.
+    utilities.GenerateGrid(
+        3, 2, true, true, [](T u, T v) { return V(u, v, 0); }, false);
+    const int custom[8] = {5, 4, 3, 2, 1, 0, 1, 2};
+    mesh.SetPolygonTextureCoordinateIndices(0, 0, 0, 8, custom);
+    utilities.GenerateGrid(
+        3, 2, false, true, [](T u, T v) { return V(2 * u, v, 0); }, false);
+    EXPECT_EQ(TestFixture::TextureCorners(mesh, 0, 0), (std::vector<int>{5, 4, 3, 2}));
+    EXPECT_EQ(TestFixture::TextureCorners(mesh, 0, 1), (std::vector<int>{1, 0, 1, 2}));
+    utilities.GenerateCircleNgon(4, T(1));
+    utilities.GenerateCircleNgon(4, T(2));
+    EXPECT_EQ(TestFixture::TextureCorners(mesh, 0, 0), (std::vector<int>{5, 4, 3, 2}));
 }
 
 TYPED_TEST(PolygonMeshUtilitiesTest, GridRefusesBadArgumentsBeforeTouchingTheMesh)
