@@ -172,7 +172,9 @@ void ConvertSurfacePositions(const IPolygonMeshT<T>& mesh, Span<const SurfacePos
         const Matrix<2, 1, T> uv = position.surfaceCoordinate.template Cast<T>();
         const int face = position.faceIndex;
         int k = 0;
-        const bool valid = !(uv[1] < T(-0.1)) && static_cast<unsigned>(face) < static_cast<unsigned>(polygonCount) &&
+        // Measured in the coordinate's own single precision, so that float and double meshes agree on -0.1f.
+        const bool valid = !(position.surfaceCoordinate[1] < -0.1f) &&
+                           static_cast<unsigned>(face) < static_cast<unsigned>(polygonCount) &&
                            (k = mesh.GetPolygonVertexCount(face)) >= 1;
         if (!valid)
         {

@@ -538,6 +538,17 @@ TEST_F(ConvertSurfacePositionsTest, InterpolatesValidPositionsAndSkipsInvalidOne
     EXPECT_EQ(kept, V3(9, 9, 9));
 }
 
+TEST_F(ConvertSurfacePositionsTest, TheLowestValidVIsTheSameInFloatAndDouble)
+{
+    const GatherCornerValues<double> gather = GatherPositions();
+    const std::vector<SurfacePosition> positions = {{0, Vector2f(0.5f, -0.1f)}, {0, Vector2f(0.5f, -0.1000001f)}};
+    std::vector<V3> results(positions.size(), V3(9, 9, 9));
+    ConvertSurfacePositions<double>(mesh_, Span<const SurfacePosition>(positions), results.data(), true, &gather,
+                                    nullptr, nullptr);
+    EXPECT_NE(results[0], V3(9, 9, 9));
+    EXPECT_EQ(results[1], V3(9, 9, 9));
+}
+
 TEST_F(ConvertSurfacePositionsTest, CornerValuesComeBeforeCornerIndicesBeforeTheMesh)
 {
     const GatherCornerValues<double> gather = GatherPositions();
