@@ -95,6 +95,86 @@ std::vector<NamedTestMesh<T>> AllTestMeshes()
     return meshes;
 }
 
+template <typename T>
+InMemoryPolygonMeshT<T> MakePrismMesh()
+{
+    using V = Geometry::Matrix<3, 1, T>;
+    return InMemoryPolygonMeshT<T>({V(0, 0, 0), V(1, 0, 0), V(0, 1, 0), V(0, 0, 1), V(1, 0, 1), V(0, 1, 1)},
+                                   {{0, 2, 1}, {3, 4, 5}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}});
+}
+
+template <typename T>
+InMemoryPolygonMeshT<T> MakeNonConvexPentagonMesh()
+{
+    using V = Geometry::Matrix<3, 1, T>;
+    return InMemoryPolygonMeshT<T>({V(0, 0, 0), V(2, 0, 0), V(2, 2, 0), V(1, 0.5, 0), V(0, 2, 0)}, {{0, 1, 2, 3, 4}});
+}
+
+template <typename T>
+InMemoryPolygonMeshT<T> MakeTexturedCubeMesh()
+{
+    using V = Geometry::Matrix<3, 1, T>;
+    InMemoryPolygonMeshT<T> mesh = MakeCubeMesh<T>();
+    // A cross: four faces in a row and one above and below the second one.
+    std::vector<V> uvs;
+    for (int i = 0; i <= 4; ++i)
+        uvs.push_back(V(T(i) / 4, T(1) / 3, 0));
+    for (int i = 0; i <= 4; ++i)
+        uvs.push_back(V(T(i) / 4, T(2) / 3, 0));
+    uvs.push_back(V(T(1) / 4, 0, 0));
+    uvs.push_back(V(T(2) / 4, 0, 0));
+    uvs.push_back(V(T(1) / 4, 1, 0));
+    uvs.push_back(V(T(2) / 4, 1, 0));
+    const std::vector<std::vector<int>> corners = {{10, 11, 2, 1}, {6, 7, 13, 12}, {0, 1, 6, 5},
+                                                   {1, 2, 7, 6},   {2, 3, 8, 7},   {3, 4, 9, 8}};
+    mesh.SetTextureChannelCount(1);
+    mesh.SetTextureCoordinateCount(0, static_cast<int>(uvs.size()));
+    mesh.SetTextureCoordinates(0, 0, static_cast<int>(uvs.size()), uvs.data());
+    for (int p = 0; p < 6; ++p)
+        mesh.SetPolygonTextureCoordinateIndices(0, p, 0, 4, corners[static_cast<std::size_t>(p)].data());
+    return mesh;
+}
+
+template <typename T>
+void SetPlanarTextureChannel(InMemoryPolygonMeshT<T>& mesh, int channel)
+{
+    using V = Geometry::Matrix<3, 1, T>;
+    if (mesh.GetTextureChannelCount() <= channel)
+        mesh.SetTextureChannelCount(channel + 1);
+    const int n = mesh.GetVertexCount();
+    mesh.SetTextureCoordinateCount(channel, n);
+    for (int v = 0; v < n; ++v)
+    {
+        V p;
+        mesh.GetVertexPositions(v, 1, &p);
+        const V uv(p[0], p[1], 0);
+        mesh.SetTextureCoordinates(channel, v, 1, &uv);
+    }
+    std::vector<int> corners;
+    for (int p = 0; p < mesh.GetPolygonCount(); ++p)
+    {
+        corners.resize(static_cast<std::size_t>(mesh.GetPolygonVertexCount(p)));
+        mesh.GetPolygonVertexIndices(p, 0, static_cast<int>(corners.size()), corners.data());
+        mesh.SetPolygonTextureCoordinateIndices(channel, p, 0, static_cast<int>(corners.size()), corners.data());
+    }
+}
+
+template <typename T>
+std::vector<NamedTestMesh<T>> ConvexSharedTestMeshes()
+{
+    std::vector<NamedTestMesh<T>> meshes = AllTestMeshes<T>();
+    meshes.push_back({"prism", MakePrismMesh<T>()});
+    return meshes;
+}
+
+template <typename T>
+std::vector<NamedTestMesh<T>> AllSharedTestMeshes()
+{
+    std::vector<NamedTestMesh<T>> meshes = ConvexSharedTestMeshes<T>();
+    meshes.push_back({"non-convex pentagon", MakeNonConvexPentagonMesh<T>()});
+    return meshes;
+}
+
 #define TALVOR_INSTANTIATE_TEST_MESHES(T)                                                                              \
     template InMemoryPolygonMeshT<T> MakeTriangleMesh<T>();                                                            \
     template InMemoryPolygonMeshT<T> MakeUnitSquareMesh<T>();                                                          \
@@ -103,7 +183,13 @@ std::vector<NamedTestMesh<T>> AllTestMeshes()
     template InMemoryPolygonMeshT<T> MakeCubeMesh<T>();                                                                \
     template InMemoryPolygonMeshT<T> MakeMixedMesh<T>();                                                               \
     template InMemoryPolygonMeshT<T> MakeDegenerateFaceMesh<T>();                                                      \
-    template std::vector<NamedTestMesh<T>> AllTestMeshes<T>();
+    template std::vector<NamedTestMesh<T>> AllTestMeshes<T>();                                                         \
+    template InMemoryPolygonMeshT<T> MakePrismMesh<T>();                                                               \
+    template InMemoryPolygonMeshT<T> MakeNonConvexPentagonMesh<T>();                                                   \
+    template InMemoryPolygonMeshT<T> MakeTexturedCubeMesh<T>();                                                        \
+    template void SetPlanarTextureChannel<T>(InMemoryPolygonMeshT<T>&, int);                                           \
+    template std::vector<NamedTestMesh<T>> ConvexSharedTestMeshes<T>();                                                \
+    template std::vector<NamedTestMesh<T>> AllSharedTestMeshes<T>();
 
 TALVOR_INSTANTIATE_TEST_MESHES(float)
 TALVOR_INSTANTIATE_TEST_MESHES(double)

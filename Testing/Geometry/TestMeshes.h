@@ -43,4 +43,29 @@ struct NamedTestMesh
 template <typename T>
 std::vector<NamedTestMesh<T>> AllTestMeshes();
 
+// A triangular prism: the triangles (0,0,0), (1,0,0), (0,1,0) at z = 0 (facing -z) and at z = 1 (facing
+// +z) joined by three outward-facing quads.
+template <typename T>
+InMemoryPolygonMeshT<T> MakePrismMesh();
+// The non-convex pentagon (0,0,0), (2,0,0), (2,2,0), (1,0.5,0), (0,2,0) in the plane z = 0; its fan
+// triangles from corner 0 have the areas 2, 0.5 and 1.
+template <typename T>
+InMemoryPolygonMeshT<T> MakeNonConvexPentagonMesh();
+// The unit cube of MakeCubeMesh with one texture channel of 14 coordinates (the usual cross unfolding).
+template <typename T>
+InMemoryPolygonMeshT<T> MakeTexturedCubeMesh();
+// Sets one texture channel whose coordinates are the vertex positions' x and y and whose corner indices
+// are the vertex indices.
+template <typename T>
+void SetPlanarTextureChannel(InMemoryPolygonMeshT<T>& mesh, int channel);
+
+// The set the mesh algorithm tests loop over: every mesh of AllTestMeshes (flat grid, cube, the L-shaped
+// mixed mesh, pentagon, degenerate face, ...), then the prism and the non-convex pentagon, in that order.
+template <typename T>
+std::vector<NamedTestMesh<T>> AllSharedTestMeshes();
+// The shared set without the meshes that have non-convex polygons (the non-convex pentagon), for tests whose
+// expectations hold on convex polygons only.
+template <typename T>
+std::vector<NamedTestMesh<T>> ConvexSharedTestMeshes();
+
 } // namespace Talvor::Testing

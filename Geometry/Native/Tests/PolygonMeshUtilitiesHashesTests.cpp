@@ -6,8 +6,9 @@
 #include "Geometry/Native/PolygonMeshUtilitiesFunctions.h"
 #include "Geometry/Native/ScalarHash.h"
 #include "Geometry/Native/Tests/PolygonMeshUtilitiesTestSupport.h"
+#include "Testing/Geometry/ForwardingPolygonMesh.h"
 #include "Testing/Geometry/InMemoryPolygonMesh.h"
-#include "Testing/Geometry/MoreTestMeshes.h"
+#include "Testing/Geometry/TestMeshes.h"
 
 #include <gtest/gtest.h>
 

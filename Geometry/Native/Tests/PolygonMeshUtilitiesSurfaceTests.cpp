@@ -5,7 +5,7 @@
 #include "Geometry/Native/PolygonMeshRefiner.h"
 #include "Geometry/Native/PolygonMeshUtilities.h"
 #include "Geometry/Native/Tests/PolygonMeshUtilitiesTestSupport.h"
-#include "Testing/Geometry/MoreTestMeshes.h"
+#include "Testing/Geometry/ForwardingPolygonMesh.h"
 #include "Testing/Geometry/TestMeshes.h"
 
 #include <embree3/rtcore.h>

@@ -7,7 +7,7 @@
 #include "Geometry/Native/Tests/PolygonMeshUtilitiesTestSupport.h"
 #include "NativeTools/Random.h"
 #include "Testing/Geometry/CountingPolygonMesh.h"
-#include "Testing/Geometry/MoreTestMeshes.h"
+#include "Testing/Geometry/ForwardingPolygonMesh.h"
 #include "Testing/Geometry/TestMeshes.h"
 
 #include <fmt/format.h>

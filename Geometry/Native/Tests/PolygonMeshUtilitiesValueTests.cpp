@@ -7,7 +7,7 @@
 #include "NativeTools/Log/LogRecord.h"
 #include "NativeTools/TextConversions.h"
 #include "Testing/Geometry/CountingPolygonMesh.h"
-#include "Testing/Geometry/MoreTestMeshes.h"
+#include "Testing/Geometry/ForwardingPolygonMesh.h"
 #include "Testing/Geometry/TestMeshes.h"
 
 #include <gtest/gtest.h>
