@@ -4,21 +4,9 @@
 // with their class descriptors. Main thread only.
 
 #include "StandIns/MaxSdk/HostTypes.h"
+#include "StandIns/MaxSdk/maxtypes.h"
 
 class QWidget;
-
-class Class_ID
-{
-public:
-    constexpr Class_ID(ULONG a = 0, ULONG b = 0) : a_(a), b_(b) {}
-    constexpr ULONG PartA() const { return a_; }
-    constexpr ULONG PartB() const { return b_; }
-    constexpr bool operator==(const Class_ID& other) const = default;
-
-private:
-    ULONG a_;
-    ULONG b_;
-};
 
 class ClassDesc
 {

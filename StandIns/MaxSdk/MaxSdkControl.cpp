@@ -1,5 +1,7 @@
 #include "StandIns/MaxSdk/MaxSdkControl.h"
 
+#include "StandIns/MaxSdk/MeshState.h"
+
 #include "StandIns/MaxSdk/Notifications.h"
 #include "StandIns/MaxSdk/SdkState.h"
 
@@ -53,6 +55,7 @@ void MaxSdkControl::Reset()
     state.threadViolations = 0;
     state.initCommonControlsCount = 0;
     state.errorMode = 0;
+    MaxSdkDetail::ResetMeshState();
 }
 
 void MaxSdkControl::SetLanguage(MSTR language)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class MNMesh;
 class QWidget;
 
 namespace Talvor
@@ -38,6 +39,15 @@ struct AssertDialogCall
     std::string file;
     std::string function;
     std::string message;
+};
+
+// Host mesh calls that keep caches in order, counted over every mesh.
+struct MeshCallCounts
+{
+    int checkNormals = 0;
+    int invalidateGeomCache = 0;
+    int invalidateTopoCache = 0;
+    int fillInMesh = 0;
 };
 
 class MaxSdkControl
@@ -90,6 +100,14 @@ public:
     int ThreadViolations() const;
     int InitCommonControlsCount() const;
     unsigned ErrorMode() const;
+
+    // Meshes and units.
+    const MeshCallCounts& MeshCalls() const;
+    void ClearMeshCalls();
+    // The length of one system unit in centimetres (2.54, an inch, unless set).
+    void SetSystemUnitCentimeters(double centimeters);
+    // Leaves the mesh's map slot without a map, as the host leaves a channel it never allocated.
+    void RemoveMap(MNMesh& mesh, int channel);
 };
 
 MaxSdkControl& GetMaxSdkControl();
