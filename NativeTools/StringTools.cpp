@@ -161,7 +161,9 @@ void ReadLinesImpl(std::basic_istream<C>& stream, std::vector<std::basic_string<
     std::basic_string<C> line;
     while (std::getline(stream, line))
     {
-        if (!line.empty() && line.back() == C('\r'))
+        // Only a line that ended at a '\n' has a line end to take a '\r' from; eof tells the last,
+        // unterminated line apart.
+        if (!stream.eof() && !line.empty() && line.back() == C('\r'))
             line.pop_back();
         lines.push_back(line);
     }

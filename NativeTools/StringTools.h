@@ -79,7 +79,8 @@ std::wstring FormatTextWide(TextFormatterWide formatter, const wchar_t* format, 
 // stream's fail state when the input ends before any character was read.
 std::istream& GetLine(std::istream& stream, std::string& line);
 
-// Appends each line of the stream (up to "\n", a "\r" before it dropped) to lines, which is not cleared.
+// Appends each line of the stream (up to "\n", one "\r" directly before it dropped) to lines, which is not
+// cleared. An unterminated last line is kept as it stands, a final "\r" included.
 void ReadLines(std::istream& stream, std::vector<std::string>& lines);
 void ReadLines(std::wistream& stream, std::vector<std::wstring>& lines);
 // The stream's lines, each followed by the platform's line end (Platform::LineEnd), the last one too.

@@ -156,6 +156,15 @@ TEST(ConfigFileTest, SetValueReplacesTheFirstSettingAndKeepsEveryOtherLine)
     EXPECT_FALSE(config.GetValue("USER_KEY", value));
 }
 
+TEST(ConfigFileTest, ARewriteTakesOnlyTheLineEndFromForeignLines)
+{
+    ScratchFolder folder;
+    const std::string path = folder.WriteFile("a.ini", "A=1\r\nforeign\r\r\nlast\r\r");
+    ConfigFile config(folder.Wide("a.ini"));
+    EXPECT_TRUE(config.SetValue("A", "2"));
+    EXPECT_EQ(ReadBytes(path), "A=2\nforeign\r\nlast\r\r\n");
+}
+
 TEST(ConfigFileTest, CacheKeepsWhatThisObjectReadOrWrote)
 {
     ScratchFolder folder;

@@ -244,7 +244,7 @@ TEST(StringTools, BoundedFormattersKeepTheLongTextPath)
     };
     EXPECT_EQ(bounded("%s", "abcd"), -1);
     EXPECT_EQ(std::string(buffer, 4), "abc#"); // full, not terminated
-    EXPECT_EQ(bounded("%s", "xyz"), 3); // exactly full: no terminator either
+    EXPECT_EQ(bounded("%s", "xyz"), 3);        // exactly full: no terminator either
     EXPECT_EQ(std::string(buffer, 4), "xyz#");
     EXPECT_EQ(bounded("%s", "ab"), 2);
     EXPECT_STREQ(buffer, "ab");
@@ -286,6 +286,28 @@ TEST(StringTools, ReadAndWriteLines)
     failed.setstate(std::ios::failbit);
     WriteLines(failed, {"never"});
     EXPECT_EQ(failed.str(), "");
+}
+
+TEST(StringTools, ReadLinesDropsOnlyTheCarriageReturnOfALineEnd)
+{
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"a\nb\r", {"a", "b\r"}},           {"a\r", {"a\r"}},       {"\r", {"\r"}},         {"a\r\r\n", {"a\r"}},
+        {"a\r\r\nb\r\r", {"a\r", "b\r\r"}}, {"\r\n\r\n", {"", ""}}, {"a\rb\r\n", {"a\rb"}},
+    };
+    for (const auto& [input, expected] : cases)
+    {
+        std::istringstream stream(input);
+        std::vector<std::string> lines;
+        ReadLines(stream, lines);
+        EXPECT_EQ(lines, expected) << testing::PrintToString(input);
+
+        std::wistringstream wideStream(std::wstring(input.begin(), input.end()));
+        std::vector<std::wstring> wideLines;
+        ReadLines(wideStream, wideLines);
+        ASSERT_EQ(wideLines.size(), expected.size()) << testing::PrintToString(input);
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(wideLines[i], std::wstring(expected[i].begin(), expected[i].end()));
+    }
 }
 
 TEST(StringTools, ReadTextFileEndsEveryLine)
