@@ -44,10 +44,11 @@ bool IsSeparator(Char character)
     return character == static_cast<Char>('/') || character == PreferredSeparator<Char>();
 }
 
+// Only ever asked of the start of a whole path.
 template <typename Char>
 bool HasDrivePrefix(View<Char> path)
 {
-    return path.size() >= 2 && path[1] == static_cast<Char>(':');
+    return Platform::HasDrivePrefixes && path.size() >= 2 && path[1] == static_cast<Char>(':');
 }
 
 template <typename Char>
@@ -76,12 +77,18 @@ String<Char> DirectoryOf(View<Char> path)
 }
 
 template <typename Char>
+View<Char> TextAfterLastSeparator(View<Char> path)
+{
+    const std::size_t separator = FindLastSeparator(path);
+    return separator == View<Char>::npos ? path : path.substr(separator + 1);
+}
+
+template <typename Char>
 View<Char> FileNameOf(View<Char> path)
 {
     if (HasDrivePrefix(path))
         path.remove_prefix(2);
-    const std::size_t separator = FindLastSeparator(path);
-    return separator == View<Char>::npos ? path : path.substr(separator + 1);
+    return TextAfterLastSeparator(path);
 }
 
 template <typename Char>
@@ -91,11 +98,16 @@ std::size_t FindExtensionDot(View<Char> name, bool fromFirstDot)
 }
 
 template <typename Char>
-View<Char> FileNameWithoutExtensionOf(View<Char> path, bool fromFirstDot)
+View<Char> WithoutExtensionOfName(View<Char> name, bool fromFirstDot)
 {
-    const View<Char> name = FileNameOf(path);
     const std::size_t dot = FindExtensionDot(name, fromFirstDot);
     return dot == View<Char>::npos ? name : name.substr(0, dot);
+}
+
+template <typename Char>
+View<Char> FileNameWithoutExtensionOf(View<Char> path, bool fromFirstDot)
+{
+    return WithoutExtensionOfName(FileNameOf(path), fromFirstDot);
 }
 
 template <typename Char>
@@ -116,8 +128,9 @@ String<Char> WithoutExtension(View<Char> path, bool fromFirstDot)
     const std::size_t consumed = result.size();
     if (consumed < path.size() && IsSeparator(path[consumed]))
         result.push_back(path[consumed]);
+    // The rest is no longer the start of the path, so a ':' in it belongs to the name.
     const View<Char> rest = path.substr(result.size());
-    result.append(FileNameWithoutExtensionOf(rest, fromFirstDot));
+    result.append(WithoutExtensionOfName(TextAfterLastSeparator(rest), fromFirstDot));
     return result;
 }
 

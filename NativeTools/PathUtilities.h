@@ -1,5 +1,6 @@
 // Paths as plain text, without touching the file system. Separators are the platform's preferred one and,
-// where it differs, '/'; a path whose second character is ':' starts with a two-character drive prefix.
+// where it differs, '/'. Where the platform has drive prefixes, a path whose second character is ':' starts
+// with a two-character drive prefix; elsewhere, and anywhere but at the start of a path, ':' is part of a name.
 // Narrow and wide forms behave alike character for character. No state; callable from any thread.
 #pragma once
 
@@ -17,7 +18,8 @@ const wchar_t* GetPathSeparatorsWide();
 const char* GetWhitespaceCharacters();
 
 // The text before the last separator, keeping a drive prefix; a separator at the start of the rest gives
-// the preferred separator. C:\a\b.txt gives C:\a, C:\b.txt gives C:\, C:b.txt gives C:, b.txt gives "".
+// the preferred separator. With drive prefixes, C:\a\b.txt gives C:\a, C:\b.txt gives C:\, C:b.txt gives
+// C:; b.txt gives "".
 std::string GetDirectory(std::string_view path);
 std::wstring GetDirectoryWide(std::wstring_view path);
 
@@ -47,7 +49,8 @@ std::wstring ChangeExtensionWide(std::wstring_view path, std::wstring_view exten
 std::string JoinPath(std::string_view first, std::string_view second);
 std::wstring JoinPathWide(std::wstring_view first, std::wstring_view second);
 
-// True for a path that starts with a separator, or with a drive prefix followed by a separator.
+// True for a path that starts with a separator, or whose second character is ':' and third a separator
+// (the form of a drive root, tested on every platform).
 bool IsAbsolutePath(std::wstring_view path);
 
 } // namespace Talvor

@@ -17,6 +17,13 @@ inline constexpr wchar_t PreferredPathSeparator = L'\\';
 inline constexpr wchar_t PreferredPathSeparator = L'/';
 #endif
 
+// Whether a path may begin with a drive prefix (any character and ':'); elsewhere ':' is part of a name.
+#if defined(_WIN32)
+inline constexpr bool HasDrivePrefixes = true;
+#else
+inline constexpr bool HasDrivePrefixes = false;
+#endif
+
 enum class PathKind
 {
     Missing, // the path names nothing, or its attributes cannot be read

@@ -1,5 +1,6 @@
 #include "NativeTools/Directories.h"
 #include "NativeTools/PathUtilities.h"
+#include "NativeTools/Platform/FileSystem.h"
 #include "NativeTools/TextConversions.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,13 @@ struct PathCase
 {
     const char* path;
     const char* expected;
+    // What a platform without drive prefixes gives, where that differs.
+    const char* expectedWithoutDrives = nullptr;
+
+    std::string Expected() const
+    {
+        return P(Platform::HasDrivePrefixes || expectedWithoutDrives == nullptr ? expected : expectedWithoutDrives);
+    }
 };
 
 TEST(PathUtilities, SeparatorSetHoldsThePreferredSeparatorAndSlash)
@@ -44,12 +52,13 @@ TEST(PathUtilities, GetDirectoryKeepsDrivesAndRootsAndAgreesInBothForms)
 {
     const PathCase cases[] = {
         {"C:\\a\\b.txt", "C:\\a"},
-        {"C:\\b.txt", "C:\\"},
-        {"C:b.txt", "C:"},
+        {"C:\\b.txt", "C:\\", "C:"},
+        {"C:b.txt", "C:", ""},
         {"\\b.txt", "\\"},
         {"/b.txt", "\\"},
         {"b.txt", ""},
-        {"C:", "C:"},
+        {"C:", "C:", ""},
+        {"dir\\a:b.txt", "dir"},
         {"", ""},
         {"a\\\\b.txt", "a\\"},
         {"\\\\share\\x", "\\\\share"},
@@ -57,21 +66,27 @@ TEST(PathUtilities, GetDirectoryKeepsDrivesAndRootsAndAgreesInBothForms)
     for (const PathCase& c : cases)
     {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(GetDirectory(P(c.path)), P(c.expected));
-        EXPECT_EQ(GetDirectoryWide(W(P(c.path))), W(P(c.expected)));
+        EXPECT_EQ(GetDirectory(P(c.path)), c.Expected());
+        EXPECT_EQ(GetDirectoryWide(W(P(c.path))), W(c.Expected()));
     }
 }
 
 TEST(PathUtilities, GetFileNameTakesTheTextAfterTheLastSeparator)
 {
     const PathCase cases[] = {
-        {"C:\\a\\b.txt", "b.txt"}, {"C:b.txt", "b.txt"}, {"C:\\a\\", ""}, {"a/b\\c", "c"}, {"", ""}, {"x", "x"},
+        {"C:\\a\\b.txt", "b.txt"},
+        {"C:b.txt", "b.txt", "C:b.txt"},
+        {"C:\\a\\", ""},
+        {"a/b\\c", "c"},
+        {"", ""},
+        {"x", "x"},
+        {"dir\\a:b.txt", "a:b.txt"},
     };
     for (const PathCase& c : cases)
     {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(GetFileName(P(c.path)), P(c.expected));
-        EXPECT_EQ(GetFileNameWide(W(P(c.path))), W(P(c.expected)));
+        EXPECT_EQ(GetFileName(P(c.path)), c.Expected());
+        EXPECT_EQ(GetFileNameWide(W(P(c.path))), W(c.Expected()));
     }
 }
 
@@ -114,14 +129,24 @@ TEST(PathUtilities, ExtensionsFromTheFirstOrTheLastDot)
 TEST(PathUtilities, RemoveExtensionLeavesDirectoriesAlone)
 {
     const PathCase cases[] = {
-        {"C:\\a\\b.txt", "C:\\a\\b"}, {"b.txt", "b"},     {"/b.txt", "\\b"}, {"C:\\a\\", "C:\\a\\"},
-        {"C:\\b.txt", "C:\\b"},       {"C:b.txt", "C:b"}, {"", ""},          {"a.d\\b", "a.d\\b"},
+        {"C:\\a\\b.txt", "C:\\a\\b"},
+        {"b.txt", "b"},
+        {"/b.txt", "\\b"},
+        {"C:\\a\\", "C:\\a\\"},
+        {"C:\\b.txt", "C:\\b"},
+        {"C:b.txt", "C:b"},
+        {"", ""},
+        {"a.d\\b", "a.d\\b"},
+        // A ':' past the start of the path belongs to the name.
+        {"dir\\a:b.txt", "dir\\a:b"},
+        {"C:\\x:y.z", "C:\\x:y"},
+        {"C:a:b.txt", "C:a:b"},
     };
     for (const PathCase& c : cases)
     {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(RemoveExtension(P(c.path), false), P(c.expected));
-        EXPECT_EQ(RemoveExtensionWide(W(P(c.path)), false), W(P(c.expected)));
+        EXPECT_EQ(RemoveExtension(P(c.path), false), c.Expected());
+        EXPECT_EQ(RemoveExtensionWide(W(P(c.path)), false), W(c.Expected()));
     }
     EXPECT_EQ(RemoveExtension(P("d.x\\a.tar.gz"), true), P("d.x\\a"));
 }
@@ -135,6 +160,8 @@ TEST(PathUtilities, ChangeExtensionAddsTheDotOnlyWhenMissing)
     EXPECT_EQ(ChangeExtension("", "txt", false), "");
     EXPECT_EQ(ChangeExtensionWide(W(P("C:\\a\\b.old")), L"new", false), W(P("C:\\a\\b.new")));
     EXPECT_EQ(ChangeExtensionWide(L"", L".txt", false), L"");
+    EXPECT_EQ(ChangeExtension(P("dir\\a:b.txt"), "md", false), P("dir\\a:b.md"));
+    EXPECT_EQ(ChangeExtensionWide(W(P("dir\\a:b.txt")), L"md", true), W(P("dir\\a:b.md")));
 }
 
 TEST(PathUtilities, JoinPathTrimsBothPartsAndAddsOneSeparator)
