@@ -55,7 +55,9 @@ HttpResult MapStatus(int status, std::string* response, const std::string& body)
 
 HttpResult ParseHttpUrl(std::wstring_view url, HttpUrlParts& parts)
 {
-    // The scheme is compared as the terminated text the view starts.
+    // A NUL would end the address early for whoever reads it as a terminated text.
+    if (url.find(L'\0') != std::wstring_view::npos)
+        return HttpResult::InvalidUrl;
     std::wstring_view rest;
     if (url.starts_with(PlainScheme))
         rest = url.substr(PlainScheme.size());
@@ -65,8 +67,12 @@ HttpResult ParseHttpUrl(std::wstring_view url, HttpUrlParts& parts)
         return HttpResult::InvalidUrl;
     parts.secure = url.starts_with(SecureScheme);
 
-    const std::size_t pathStart = std::min(rest.find(L'/'), rest.size());
+    // The authority ends where every browser and libcurl end it, so that user information cannot be taken
+    // from a query or fragment and the host named after it. A query right after the host is asked of "/".
+    const std::size_t pathStart = std::min(rest.find_first_of(L"/?#"), rest.size());
     parts.path = std::wstring(rest.substr(pathStart));
+    if (!parts.path.empty() && parts.path.front() != L'/')
+        parts.path.insert(parts.path.begin(), L'/');
     const std::wstring_view authority = rest.substr(0, pathStart);
 
     std::size_t hostStart = 0;

@@ -27,15 +27,15 @@ struct HttpUrlParts
     bool secure = false;
     std::wstring host;
     std::uint16_t port = 0; // 0: the scheme's default
-    std::wstring path;      // from the first '/' of the authority on; empty when there is none
+    std::wstring path;      // from the end of the authority on, always starting with '/'; empty when nothing follows
     bool hasUserInfo = false;
     std::wstring user;
     std::wstring password;
 };
 
 // Splits the address: the user information "user:password@" is looked for only in the authority (before the
-// first '/'), the port after the first ':' that follows it. Gives Ok, or InvalidUrl for another scheme, user
-// information without ':', or a port outside 0 to 65535.
+// first '/', '?' or '#'), the port after the first ':' that follows it. Gives Ok, or InvalidUrl for another
+// scheme, an address holding a NUL, user information without ':', or a port outside 0 to 65535.
 HttpResult ParseHttpUrl(std::wstring_view url, HttpUrlParts& parts);
 
 // GET, or POST when body is given and not empty. response, when given, receives the body, and an empty body is

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string_view>
 
 namespace Talvor
 {
@@ -111,6 +112,24 @@ TEST_F(HttpRequestTest, CredentialsComeFromTheAddressOrTheArguments)
     EXPECT_EQ(requests[3].headers.count("authorization"), 0u);
 }
 
+TEST_F(HttpRequestTest, AQueryOrFragmentEndsTheAuthority)
+{
+    // Read as user information, the text before the '@' would send the request to 127.0.0.2.
+    const std::wstring port = std::to_wstring(server_.GetPort());
+    const std::wstring decoy = L"x:y@127.0.0.2:" + port + L"/";
+    EXPECT_EQ(SendHttpRequest(L"http://127.0.0.1:" + port + L"?" + decoy, nullptr, nullptr, L"", L""),
+              HttpResult::NotFound);
+    EXPECT_EQ(SendHttpRequest(L"http://127.0.0.1:" + port + L"#" + decoy, nullptr, nullptr, L"", L""),
+              HttpResult::NotFound);
+
+    const auto requests = server_.GetRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].target, "/?x:y@127.0.0.2:" + std::to_string(server_.GetPort()) + "/");
+    EXPECT_EQ(requests[1].target, "/"); // a fragment is never sent
+    for (const RecordedRequest& request : requests)
+        EXPECT_EQ(request.headers.count("authorization"), 0u);
+}
+
 TEST_F(HttpRequestTest, CredentialsBeyondTheBasicPlaneTravelAsUtf8)
 {
     // U+1F600 as its surrogate pair; the server must see its four-byte UTF-8 form, not two encoded halves.
@@ -176,6 +195,9 @@ TEST(HttpUrlTest, SplitsTheAuthority)
         {L"http://example.org:12ab/x", false, L"example.org", 12, L"/x", L"", L""},
         {L"http://u:p:q@h:1/x@y:2", false, L"h", 1, L"/x@y:2", L"u", L"p:q"},
         {L"http://:@h/", false, L"h", 0, L"/", L"", L""},
+        {L"http://good.example?x:y@evil.example/", false, L"good.example", 0, L"/?x:y@evil.example/", L"", L""},
+        {L"http://good.example#x:y@evil.example/", false, L"good.example", 0, L"/#x:y@evil.example/", L"", L""},
+        {L"https://u:p@h:8?q", true, L"h", 8, L"/?q", L"u", L"p"},
     };
     for (const Case& c : cases)
     {
@@ -191,6 +213,10 @@ TEST(HttpUrlTest, SplitsTheAuthority)
     HttpUrlParts parts;
     for (const wchar_t* url : {L"http://h:65536/", L"http://h:-1/", L"http://u@h/", L"Https://h/", L"http:/h"})
         EXPECT_EQ(ParseHttpUrl(url, parts), HttpResult::InvalidUrl) << url;
+    // A NUL would end the address early for a reader of terminated text, before or after the host.
+    using namespace std::string_view_literals;
+    for (const std::wstring_view url : {L"http://h/a\0b"sv, L"http://good\0@evil/"sv, L"http://\0"sv})
+        EXPECT_EQ(ParseHttpUrl(url, parts), HttpResult::InvalidUrl) << url.size();
 }
 
 TEST(WebRequestTest, ASilentServerTimesOutAndAClosedPortFails)
