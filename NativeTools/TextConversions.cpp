@@ -54,7 +54,7 @@ C* CopyToTaskMemoryImpl(std::basic_string_view<C> text)
 }
 
 // Where a chunk of about maxChunk characters ends without splitting a character: before the UTF-8 lead
-// byte, or before the high surrogate, that would be cut; past the character when it alone is longer.
+// byte, or before the surrogate pair, that would be cut; past the character when it alone is longer.
 bool IsContinuationByte(char byte)
 {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
@@ -83,11 +83,19 @@ std::size_t ChunkEnd(std::string_view text, std::size_t start, std::size_t maxCh
     return end;
 }
 
+bool IsLowSurrogate(wchar_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
 std::size_t ChunkEnd(std::wstring_view text, std::size_t start, std::size_t maxChunk)
 {
     const std::size_t end = start + maxChunk;
-    if (end >= text.size() || !IsHighSurrogate(text[end - 1]))
-        return std::min(end, text.size());
+    if (end >= text.size())
+        return text.size();
+    // Only a pair is a character of two units; an unpaired high surrogate may end a chunk.
+    if (!IsHighSurrogate(text[end - 1]) || !IsLowSurrogate(text[end]))
+        return end;
     return end - 1 > start ? end - 1 : end + 1;
 }
 } // namespace

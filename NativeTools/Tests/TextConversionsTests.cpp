@@ -109,6 +109,14 @@ TEST(TextConversions, AnsiConversionsInChunksNeverSplitACharacter)
         EXPECT_EQ(Detail::AnsiToWideInChunks(narrow, chunk), wide) << chunk;
         EXPECT_EQ(Detail::WideToAnsiInChunks(wide, chunk), narrow) << chunk;
     }
+
+    // Unpaired high surrogates right before a pair: however the chunks fall, the pair stays one character.
+    const std::wstring strays = Units({0xD800, 0xD83D, 0xDE00, 'a', 0xDBFF, 0xDBFF, 0xD83D, 0xDE00, 0xD800});
+    const std::string whole = WideToAnsi(strays);
+    ASSERT_EQ(whole, "\xEF\xBF\xBD\xF0\x9F\x98\x80"
+                     "a\xEF\xBF\xBD\xEF\xBF\xBD\xF0\x9F\x98\x80\xEF\xBF\xBD");
+    for (std::size_t chunk = 1; chunk <= strays.size(); ++chunk)
+        EXPECT_EQ(Detail::WideToAnsiInChunks(strays, chunk), whole) << chunk;
 }
 
 TEST(TextConversions, MakeNullTerminatedCopiesBareViewsAndBorrowsTerminatedText)
