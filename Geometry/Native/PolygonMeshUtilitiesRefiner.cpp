@@ -9,8 +9,9 @@ template <typename T>
 std::unique_ptr<PolygonMeshRefiner<T>>
 CreateRefinerIfRefinable(const IPolygonMeshT<T>& mesh, const typename PolygonMeshRefiner<T>::Settings& settings)
 {
-    // The refiner uses only the low four bits of the level, so 16 means no refinement at all.
-    if ((settings.level & 0xF) < 1 || mesh.GetVertexCount() < 1)
+    // The refiner uses only the low four bits of the level, so 16 means no refinement at all; a negative
+    // level is refused before masking, as -1 would otherwise become the deepest refinement of all.
+    if (settings.level < 1 || (settings.level & 0xF) < 1 || mesh.GetVertexCount() < 1)
         return nullptr;
     return std::make_unique<PolygonMeshRefiner<T>>(mesh, settings);
 }

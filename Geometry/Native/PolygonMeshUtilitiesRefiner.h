@@ -10,8 +10,8 @@
 namespace Talvor::Geometry
 {
 
-// A new refiner over the mesh, or null when the settings' level has no refinement in its low four bits or
-// the mesh has no vertices. Throws what the refiner's constructor throws for a topology it refuses.
+// A new refiner over the mesh, or null when the settings' level is below 1 or has no refinement in its low
+// four bits, or the mesh has no vertices. Throws what the refiner's constructor throws for a topology it refuses.
 template <typename T>
 std::unique_ptr<PolygonMeshRefiner<T>>
 CreateRefinerIfRefinable(const IPolygonMeshT<T>& mesh, const typename PolygonMeshRefiner<T>::Settings& settings);

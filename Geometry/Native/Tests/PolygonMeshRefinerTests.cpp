@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -108,8 +109,12 @@ TEST(PolygonMeshRefiner, CreationAnswersNullWhereNothingCanBeRefined)
 {
     Testing::AssertionCapture assertions;
     const Mesh<double> square = Testing::MakeUnitSquareMesh<double>();
-    EXPECT_EQ(CreateRefinerIfRefinable(square, MakeSettings<double>(0)), nullptr);
-    EXPECT_EQ(CreateRefinerIfRefinable(square, MakeSettings<double>(16)), nullptr);
+    // Negative levels would mask to 15 (-1) or 1 (-15) and refine without end or against the caller's ask.
+    for (const int level : {0, 16, -1, -15, -16, std::numeric_limits<int>::min()})
+    {
+        EXPECT_EQ(CreateRefinerIfRefinable(square, MakeSettings<double>(level)), nullptr) << level;
+        EXPECT_EQ(PolygonMeshUtilitiesT<double>(square).CreateRefiner(MakeSettings<double>(level)), nullptr) << level;
+    }
     EXPECT_EQ(CreateRefinerIfRefinable(Mesh<double>(), MakeSettings<double>(1)), nullptr);
     const auto refiner = CreateRefinerIfRefinable(square, MakeSettings<double>(17));
     ASSERT_NE(refiner, nullptr);
