@@ -245,7 +245,7 @@ protected:
 };
 TYPED_TEST_SUITE(FrameTest, FloatTypes);
 
-TYPED_TEST(FrameTest, LookAtBuildsTheListedFrames)
+TYPED_TEST(FrameTest, LookAtBuildsAxisFramesAndFallsBackForAParallelOrZeroUp)
 {
     using T = TypeParam;
     using V3 = Matrix<3, 1, T>;
@@ -330,7 +330,7 @@ Matrix<3, 4, T> MakeTransform(const Matrix<3, 1, T>& x, const Matrix<3, 1, T>& y
     return m;
 }
 
-TYPED_TEST(FrameTest, InverseTakesTheListedPaths)
+TYPED_TEST(FrameTest, InverseKeepsNearIdentitiesAndInvertsRotationsScalesAndFlatFrames)
 {
     using T = TypeParam;
     using V3 = Matrix<3, 1, T>;

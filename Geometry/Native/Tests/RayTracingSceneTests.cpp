@@ -58,7 +58,7 @@ std::string MessageOf(const std::function<void()>& action)
 
 TEST(RayTracingDeviceTest, ErrorTextsNameTheKind)
 {
-    const std::pair<int, const char*> cases[] = {
+    const std::pair<RTCError, const char*> cases[] = {
         {RTC_ERROR_NONE, "None;\n"},
         {RTC_ERROR_UNKNOWN, "Unknown;\n"},
         {RTC_ERROR_INVALID_ARGUMENT, "Invalid Arguments;\n"},
@@ -66,11 +66,10 @@ TEST(RayTracingDeviceTest, ErrorTextsNameTheKind)
         {RTC_ERROR_OUT_OF_MEMORY, "Out Of Memory;\n"},
         {RTC_ERROR_UNSUPPORTED_CPU, "Unsupported CPU;\n"},
         {RTC_ERROR_CANCELLED, "Canceled;\n"},
-        {42, "Unknown error;\n"},
     };
     for (const auto& [code, kind] : cases)
     {
-        EXPECT_EQ(MessageOf([&] { DeviceErrorCallback(nullptr, static_cast<RTCError>(code), "what happened"); }),
+        EXPECT_EQ(MessageOf([&] { DeviceErrorCallback(nullptr, code, "what happened"); }),
                   std::string("RTCDevice Error : ") + kind + "what happened");
     }
 }

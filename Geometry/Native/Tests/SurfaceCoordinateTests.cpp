@@ -64,7 +64,7 @@ protected:
 using FloatTypes = ::testing::Types<float, double>;
 TYPED_TEST_SUITE(SurfaceCoordinateTest, FloatTypes);
 
-TYPED_TEST(SurfaceCoordinateTest, TrianglesAndQuadsGiveTheListedCoordinates)
+TYPED_TEST(SurfaceCoordinateTest, TriangleAndQuadCoordinatesInsideOutsideAndCollapsed)
 {
     using T = TypeParam;
     using V3 = typename TestFixture::V3;
@@ -318,7 +318,7 @@ TYPED_TEST(SurfaceCoordinateTest, CoordinatesOutsideThePolygonNeverIndexPastItsC
     this->ExpectNear(GetPointFromUvCoordinate(V2(1, 0), AsSpan(two)), V3(2, 0, 0));
 }
 
-TEST(SolveQuadraticTest, ListedCases)
+TEST(SolveQuadraticTest, CountsAndOrdersTheRootsOfDegenerateAndProperQuadratics)
 {
     const struct
     {
@@ -400,7 +400,7 @@ TEST(ClosestPointTest, TriangleDistanceMatchesABruteForceOracle)
     }
 }
 
-TEST(ClosestPointTest, ListedAndDegenerateCases)
+TEST(ClosestPointTest, InsideOutsideAndCollapsedTrianglesAndSegments)
 {
     const Vector3d c0(0, 0, 0), c1(1, 0, 0), c2(0, 1, 0);
     Vector2d st;
