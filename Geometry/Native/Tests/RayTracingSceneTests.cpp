@@ -67,10 +67,10 @@ TEST(RayTracingDeviceTest, ErrorTextsNameTheKind)
         {RTC_ERROR_UNSUPPORTED_CPU, "Unsupported CPU;\n"},
         {RTC_ERROR_CANCELLED, "Canceled;\n"},
     };
-    for (const auto& [code, kind] : cases)
+    for (const auto& c : cases)
     {
-        EXPECT_EQ(MessageOf([&] { DeviceErrorCallback(nullptr, code, "what happened"); }),
-                  std::string("RTCDevice Error : ") + kind + "what happened");
+        EXPECT_EQ(MessageOf([&] { DeviceErrorCallback(nullptr, c.first, "what happened"); }),
+                  std::string("RTCDevice Error : ") + c.second + "what happened");
     }
 }
 
