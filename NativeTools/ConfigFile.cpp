@@ -1,7 +1,10 @@
 #include "NativeTools/ConfigFile.h"
 
 #include "NativeTools/FileTools.h"
+#include "NativeTools/Log/LogMacros.h"
+#include "NativeTools/Platform/FileLock.h"
 #include "NativeTools/Platform/FileSystem.h"
+#include "NativeTools/Platform/OwnFiles.h"
 #include "NativeTools/ProcessInfo.h"
 #include "NativeTools/StringTools.h"
 #include "NativeTools/StringToolsBase.h"
@@ -11,7 +14,7 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -21,23 +24,15 @@ namespace Talvor
 namespace
 {
 constexpr std::string_view Blanks = " \t\r\n";
+// Settings are a few lines: a larger file is no settings file, and reading it could exhaust the memory.
+constexpr std::size_t MaxFileBytes = 1u << 20;
 
 std::atomic<ConfigFileOpenFilter> openFilter{nullptr};
 
-bool OpenForReading(std::ifstream& stream, std::wstring_view path)
+bool FilterAllows(std::wstring_view path, bool forWriting)
 {
     const ConfigFileOpenFilter filter = openFilter.load(std::memory_order_relaxed);
-    if (filter != nullptr && !filter(path, false))
-        return false;
-    return OpenInputFile(stream, path, std::ios_base::in);
-}
-
-bool OpenForWriting(std::ofstream& stream, std::wstring_view path, std::ios_base::openmode mode)
-{
-    const ConfigFileOpenFilter filter = openFilter.load(std::memory_order_relaxed);
-    if (filter != nullptr && !filter(path, true))
-        return false;
-    return OpenOutputFile(stream, path, mode);
+    return filter == nullptr || filter(path, forWriting);
 }
 
 bool IsSettingOf(std::string_view line, std::string_view key)
@@ -52,18 +47,34 @@ enum class ReadResult
     Unreadable,
 };
 
+// Reads the file only when it is a regular file of this user (a link to one included): whatever else stands
+// at the path, a FIFO or a device among them, is never waited on nor read.
 ReadResult ReadAllLines(const std::wstring& path, std::vector<std::string>& lines)
 {
-    const Platform::PathKind kind = Platform::QueryPathKind(path);
-    if (kind == Platform::PathKind::Missing)
+    std::string contents;
+    Platform::OwnFileReadOptions options;
+    options.followLinks = true;
+    options.maxBytes = MaxFileBytes;
+    switch (Platform::ReadOwnFile(path, options, contents))
+    {
+    case Platform::OwnFileStatus::Missing:
         return ReadResult::Missing;
-    if (kind == Platform::PathKind::Directory)
+    case Platform::OwnFileStatus::Refused:
+        TALVOR_LOG_ERROR(L"The settings file {} is not a regular file of this user; it is not read", path);
         return ReadResult::Unreadable;
-    std::ifstream stream;
-    if (!OpenForReading(stream, path))
+    case Platform::OwnFileStatus::TooLarge:
+        TALVOR_LOG_ERROR(L"The settings file {} is larger than {} bytes; it is not read", path, MaxFileBytes);
         return ReadResult::Unreadable;
+    case Platform::OwnFileStatus::Failed:
+        return ReadResult::Unreadable;
+    case Platform::OwnFileStatus::Done:
+        break;
+    }
+    if (!FilterAllows(path, false))
+        return ReadResult::Unreadable;
+    std::istringstream stream(std::move(contents));
     ReadLines(stream, lines);
-    return stream.bad() ? ReadResult::Unreadable : ReadResult::Read;
+    return ReadResult::Read;
 }
 
 // The file that a write replaces: the target of a symbolic link rather than the link itself.
@@ -81,48 +92,65 @@ std::filesystem::path ResolveTarget(const std::filesystem::path& path)
 
 // Writes the lines to a new file beside the target and renames it over the target, so that a failed
 // write never leaves a truncated file. A new file may be read by its owner only: it holds credentials.
-bool ReplaceFileWithLines(const std::wstring& path, const std::vector<std::string>& lines)
+bool ReplaceFileWithLines(const std::filesystem::path& target, const std::vector<std::string>& lines)
 {
     static std::atomic<unsigned> writeCounter{0};
-    const std::filesystem::path target = ResolveTarget(Platform::ToFileSystemPath(path));
     std::filesystem::path temporary = target;
     temporary += fmt::format(".{}-{}.tmp", GetCallingProcessId(), ++writeCounter);
     const std::wstring temporaryWide = Platform::FromFileSystemPath(temporary);
 
-    // A file that may not be written stays as it is, although a rename could replace it.
-    std::error_code error;
-    if (std::filesystem::exists(target, error))
-    {
-        std::ofstream probe;
-        if (!OpenForWriting(probe, Platform::FromFileSystemPath(target), std::ios_base::app))
-            return false;
-    }
-
+    std::ostringstream text;
+    WriteLines(text, lines);
     // The new content is never readable by others, not even before its permissions are settled.
-    std::ofstream stream;
-    if (!Platform::CreateOwnerOnlyFile(temporaryWide))
+    if (!FilterAllows(temporaryWide, true) || !Platform::WriteNewOwnerOnlyFile(temporaryWide, text.view()))
         return false;
-    if (!OpenForWriting(stream, temporaryWide, std::ios_base::trunc))
-    {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    WriteLines(stream, lines);
-    stream.close();
-    if (!stream.fail())
-    {
-        const auto targetStatus = std::filesystem::status(target, error);
-        const auto permissions = std::filesystem::exists(targetStatus)
-                                     ? targetStatus.permissions()
-                                     : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
-        std::filesystem::permissions(temporary, permissions, error);
-        if (!error)
-            std::filesystem::rename(temporary, target, error);
-        if (!error)
-            return true;
-    }
-    std::filesystem::remove(temporary, error);
+    std::error_code error;
+    const auto targetStatus = std::filesystem::status(target, error);
+    const auto permissions = std::filesystem::exists(targetStatus)
+                                 ? targetStatus.permissions()
+                                 : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    std::filesystem::permissions(temporary, permissions, error);
+    if (!error && Platform::ReplaceWithFile(temporaryWide, Platform::FromFileSystemPath(target)))
+        return true;
+    Platform::RemoveFileAt(temporaryWide);
     return false;
+}
+
+// Reads the file, changes its lines and writes them back, under the lock beside the file: two writers, in
+// one process or in two, each see what the other wrote, and no update is lost. A file that cannot be read
+// or written is left alone and nothing is made beside it.
+template <typename Change>
+bool UpdateLines(const std::wstring& path, bool missingIsDone, Change&& change)
+{
+    const std::filesystem::path target = ResolveTarget(Platform::ToFileSystemPath(path));
+    const std::wstring targetWide = Platform::FromFileSystemPath(target);
+    std::vector<std::string> lines;
+    ReadResult read = ReadAllLines(targetWide, lines);
+    if (read == ReadResult::Unreadable)
+        return false;
+    if (read == ReadResult::Missing && missingIsDone)
+        return true;
+    // A file that may not be written stays as it is, although a rename could replace it.
+    if (read == ReadResult::Read && (!FilterAllows(targetWide, true) || !Platform::CanWriteFile(targetWide)))
+        return false;
+
+    std::filesystem::path lockPath = target;
+    lockPath += ".lock";
+    const std::wstring lockPathWide = Platform::FromFileSystemPath(lockPath);
+    if (!FilterAllows(lockPathWide, true))
+        return false;
+    const Platform::ExclusiveFileLock lock(lockPathWide);
+    if (!lock.IsHeld())
+        return false;
+    // What another writer stored before the lock was ours is kept.
+    lines.clear();
+    read = ReadAllLines(targetWide, lines);
+    if (read == ReadResult::Unreadable)
+        return false;
+    if (read == ReadResult::Missing && missingIsDone)
+        return true;
+    change(lines);
+    return ReplaceFileWithLines(target, lines);
 }
 } // namespace
 
@@ -140,11 +168,10 @@ bool ConfigFile::GetValue(std::string_view key, std::string& value)
         value = cached->second;
         return true;
     }
-    std::ifstream stream;
-    if (!OpenForReading(stream, path_))
+    std::vector<std::string> lines;
+    if (ReadAllLines(path_, lines) != ReadResult::Read)
         return false;
-    std::string line;
-    while (std::getline(stream, line))
+    for (const std::string& line : lines)
     {
         if (!IsSettingOf(line, key))
             continue;
@@ -175,11 +202,10 @@ float ConfigFile::GetFloat(std::string_view key, float defaultValue)
 
 bool ConfigFile::ReadAll(std::map<std::string, std::string>& values) const
 {
-    std::ifstream stream;
-    if (!OpenForReading(stream, path_))
+    std::vector<std::string> lines;
+    if (ReadAllLines(path_, lines) != ReadResult::Read)
         return false;
-    std::string line;
-    while (std::getline(stream, line))
+    for (const std::string& line : lines)
     {
         const std::string_view text = Trim(line, Blanks);
         if (text.empty() || text.front() == ';')
@@ -198,11 +224,7 @@ bool ConfigFile::SetValue(std::string_view key, std::string_view value)
     if (key.find_first_of("\r\n=") != std::string_view::npos || value.find_first_of("\r\n") != std::string_view::npos)
         return false;
     cache_.insert_or_assign(std::string(key), std::string(value));
-    std::vector<std::string> lines;
-    if (ReadAllLines(path_, lines) == ReadResult::Unreadable)
-        return false;
-    SetKeyValueLine(lines, key, value);
-    return ReplaceFileWithLines(path_, lines);
+    return UpdateLines(path_, false, [&](std::vector<std::string>& lines) { SetKeyValueLine(lines, key, value); });
 }
 
 bool ConfigFile::SetValue(std::string_view key, std::wstring_view value)
@@ -214,20 +236,13 @@ bool ConfigFile::RemoveValue(std::string_view key)
 {
     if (const auto cached = cache_.find(key); cached != cache_.end())
         cache_.erase(cached);
-    std::vector<std::string> lines;
-    switch (ReadAllLines(path_, lines))
-    {
-    case ReadResult::Missing:
-        return true;
-    case ReadResult::Unreadable:
-        return false;
-    case ReadResult::Read:
-        break;
-    }
-    for (std::size_t i = lines.size(); i > 0; --i)
-        if (IsSettingOf(lines[i - 1], key))
-            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i - 1));
-    return ReplaceFileWithLines(path_, lines);
+    return UpdateLines(path_, true,
+                       [&](std::vector<std::string>& lines)
+                       {
+                           for (std::size_t i = lines.size(); i > 0; --i)
+                               if (IsSettingOf(lines[i - 1], key))
+                                   lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i - 1));
+                       });
 }
 
 void SetKeyValueLine(std::vector<std::string>& lines, std::string_view key, std::string_view value)

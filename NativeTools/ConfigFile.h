@@ -2,7 +2,10 @@
 // A small text file of key=value lines with a per-object cache. A setting is a line that begins, at
 // its first character, with the key followed by "="; the key compares exactly. A write rewrites the
 // whole file through a file beside it that is then renamed over it, so other lines (comments
-// included) keep their order and a failed write leaves the old file whole. The cache is never
+// included) keep their order and a failed write leaves the old file whole. Each write reads the file
+// again under an advisory lock on "<file>.lock", so writers in other objects, threads or processes
+// lose no update. Only a regular file of this user (a link to one included) of at most 1 MiB is read
+// or replaced; anything else at the path is refused with a logged error. The cache is never
 // refreshed from the file. One object is used by one thread at a time.
 
 #include <map>

@@ -1,14 +1,27 @@
 #include "NativeTools/ConfigFile.h"
+#include "NativeTools/Platform/DynamicLibrary.h"
+#include "NativeTools/Platform/Environment.h"
+#include "NativeTools/Platform/Process.h"
 #include "NativeTools/ProcessInfo.h"
+#include "NativeTools/Tests/CapturedLog.h"
 #include "NativeTools/Tests/ScratchFolder.h"
+#include "Testing/NativeTools/PlantedFiles.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <latch>
+#include <map>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 using namespace Talvor;
+using Talvor::Testing::ScopedEnvironmentVariable;
 using Talvor::Testing::ScratchFolder;
 
 namespace
@@ -25,6 +38,16 @@ std::string ReadBytes(const std::filesystem::path& path)
 std::size_t CountEntries(const std::filesystem::path& folder)
 {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+// The names in the folder, sorted.
+std::vector<std::string> EntryNames(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // True when this process can read a file it has no read permission for (running as root).
@@ -82,7 +105,8 @@ TEST(ConfigFileTest, MissingFileFindsNothingAndIsCreatedBySetValue)
     EXPECT_TRUE(config.SetValue("USER_KEY", "abc"));
     EXPECT_TRUE(config.Exists());
     EXPECT_EQ(ReadBytes(folder.Path() / "Wrenlo.ini"), "USER_KEY=abc\n");
-    EXPECT_EQ(CountEntries(folder.Path()), 1u);
+    // Beside it only the lock file that writers take turns on.
+    EXPECT_EQ(EntryNames(folder.Path()), (std::vector<std::string>{"Wrenlo.ini", "Wrenlo.ini.lock"}));
 
     const auto permissions = std::filesystem::status(folder.Path() / "Wrenlo.ini").permissions();
     EXPECT_EQ(permissions & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
@@ -144,11 +168,11 @@ TEST(ConfigFileTest, SetValueReplacesTheFirstSettingAndKeepsEveryOtherLine)
     EXPECT_EQ(ReadBytes(path), "; comment\n\nUSER_KEY=new\nCONTEXT_KEY=c\nUSER_KEY=dup\nlast\n");
     EXPECT_TRUE(config.SetValue("ADDED", "1"));
     EXPECT_EQ(ReadBytes(path), "; comment\n\nUSER_KEY=new\nCONTEXT_KEY=c\nUSER_KEY=dup\nlast\nADDED=1\n");
-    // The file keeps its permissions, and nothing is left beside it.
+    // The file keeps its permissions, and nothing but the lock file is left beside it.
     EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms::owner_read |
                                                                std::filesystem::perms::owner_write |
                                                                std::filesystem::perms::group_read);
-    EXPECT_EQ(CountEntries(folder.Path()), 1u);
+    EXPECT_EQ(EntryNames(folder.Path()), (std::vector<std::string>{"a.ini", "a.ini.lock"}));
 
     EXPECT_TRUE(config.RemoveValue("USER_KEY"));
     EXPECT_EQ(ReadBytes(path), "; comment\n\nCONTEXT_KEY=c\nlast\nADDED=1\n");
@@ -324,6 +348,168 @@ TEST(ConfigFileTest, AFileThatCannotBeOpenedIsLeftAloneAndTheCallFails)
         EXPECT_EQ(ReadBytes(locked), "KEEP=1\nKEY=old\n") << c.name;
         EXPECT_EQ(CountEntries(folder.Path()), 1u) << c.name;
     }
+}
+
+// Whatever another process left at the path is neither waited on (a FIFO without a writer would block the
+// host's start), nor read without end (a device), nor taken for the user's settings (another user's file).
+TEST(ConfigFileTest, OnlyARegularFileOfThisUserIsReadOrReplaced)
+{
+    struct Case
+    {
+        const char* name;
+        // Puts the thing at the path; false when this system cannot make it.
+        bool (*plant)(const ScratchFolder& folder, const std::filesystem::path& path);
+    };
+    const Case cases[] = {
+        {"FIFO", [](const ScratchFolder&, const std::filesystem::path& path) { return Testing::MakeFifo(path); }},
+        {"link to a device",
+         [](const ScratchFolder&, const std::filesystem::path& path)
+         {
+             std::filesystem::create_symlink("/dev/zero", path);
+             return true;
+         }},
+        {"another user's file",
+         [](const ScratchFolder& folder, const std::filesystem::path& path)
+         {
+             folder.WriteFile(path.filename().string(), "USER_KEY=planted\n");
+             return Testing::GiveToAnotherUser(path);
+         }},
+        {"link to another user's file",
+         [](const ScratchFolder& folder, const std::filesystem::path& path)
+         {
+             const std::string other = folder.WriteFile("other.ini", "USER_KEY=planted\n");
+             std::filesystem::create_symlink(other, path);
+             return Testing::GiveToAnotherUser(other);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        ScratchFolder folder;
+        const std::filesystem::path path = folder.Path() / "Wrenlo.ini";
+        if (!c.plant(folder, path))
+        {
+            std::cout << "[   SKIP   ] " << c.name << ": cannot be made here\n";
+            continue;
+        }
+        const auto before = std::filesystem::symlink_status(path).type();
+        const Testing::CapturedLog log;
+        std::string value = "untouched";
+        EXPECT_FALSE(ConfigFile(path.wstring()).GetValue("USER_KEY", value)) << c.name;
+        EXPECT_EQ(value, "untouched") << c.name;
+        std::map<std::string, std::string> values;
+        EXPECT_FALSE(ConfigFile(path.wstring()).ReadAll(values)) << c.name;
+        EXPECT_FALSE(ConfigFile(path.wstring()).SetValue("USER_KEY", "abc")) << c.name;
+        EXPECT_FALSE(ConfigFile(path.wstring()).RemoveValue("USER_KEY")) << c.name;
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), before) << c.name;
+        const auto lines = log.GetLines();
+        ASSERT_FALSE(lines.empty()) << c.name;
+        EXPECT_EQ(lines.front().level, Log::LogLevels::Error) << c.name;
+        EXPECT_THAT(lines.front().message, ::testing::HasSubstr("not a regular file of this user")) << c.name;
+    }
+}
+
+TEST(ConfigFileTest, AFileLargerThanOneMebibyteIsRefusedWithALoggedError)
+{
+    ScratchFolder folder;
+    const std::string head = "USER_KEY=abc\n";
+    const std::size_t limit = std::size_t{1} << 20;
+    const std::string atLimit = folder.WriteFile("limit.ini", head + std::string(limit - head.size(), ';'));
+    const std::string tooLarge = folder.WriteFile("large.ini", head + std::string(limit - head.size() + 1, ';'));
+
+    const Testing::CapturedLog log;
+    std::string value;
+    EXPECT_TRUE(ConfigFile(folder.Wide("limit.ini")).GetValue("USER_KEY", value));
+    EXPECT_EQ(value, "abc");
+    EXPECT_TRUE(log.GetLines().empty());
+
+    EXPECT_FALSE(ConfigFile(folder.Wide("large.ini")).GetValue("USER_KEY", value));
+    EXPECT_FALSE(ConfigFile(folder.Wide("large.ini")).SetValue("CONTEXT_KEY", "c"));
+    EXPECT_EQ(std::filesystem::file_size(tooLarge), limit + 1);
+    const auto lines = log.GetLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].level, Log::LogLevels::Error);
+    EXPECT_THAT(lines[0].message, ::testing::HasSubstr("large.ini is larger than 1048576 bytes"));
+}
+
+// Each writer stores keys of its own, every one through a new object as the assistant does, while the others
+// write too: a writer that read the file before another's rename and wrote after it would drop that key.
+void WriteKeysOfOwn(const std::wstring& path, const std::string& prefix, int count)
+{
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(ConfigFile(path).SetValue(prefix + std::to_string(i), std::string_view("v")));
+}
+
+void ExpectKeysOf(const std::wstring& path, const std::string& prefix, int count)
+{
+    std::map<std::string, std::string> values;
+    ASSERT_TRUE(ConfigFile(path).ReadAll(values));
+    int found = 0;
+    for (int i = 0; i < count; ++i)
+        found += values.count(prefix + std::to_string(i)) == 1 ? 1 : 0;
+    EXPECT_EQ(found, count) << prefix;
+}
+
+TEST(ConfigFileConcurrencyTest, WritersOnSeveralThreadsLoseNoUpdate)
+{
+    ScratchFolder folder;
+    const std::wstring path = folder.Wide("Wrenlo.ini");
+    constexpr int Writers = 8;
+    constexpr int KeysEach = 25;
+    std::latch start(Writers);
+    std::vector<std::thread> writers;
+    for (int writer = 0; writer < Writers; ++writer)
+        writers.emplace_back(
+            [&, writer]
+            {
+                start.arrive_and_wait();
+                WriteKeysOfOwn(path, "T" + std::to_string(writer) + "_", KeysEach);
+            });
+    for (std::thread& writer : writers)
+        writer.join();
+    for (int writer = 0; writer < Writers; ++writer)
+        ExpectKeysOf(path, "T" + std::to_string(writer) + "_", KeysEach);
+}
+
+constexpr char WriterFileVariable[] = "TALVOR_CONFIG_WRITER_FILE";
+constexpr int KeysPerProcess = 100;
+
+// Run only as the child of the test below, which names the file; the keys carry the child's process id.
+TEST(ConfigFileConcurrencyTest, DISABLED_WriterProcess)
+{
+    const auto path = Platform::ReadEnvironmentVariable(WriterFileVariable);
+    ASSERT_TRUE(path);
+    WriteKeysOfOwn(AnsiToWide(*path), "P" + std::to_string(GetCallingProcessId()) + "_", KeysPerProcess);
+}
+
+TEST(ConfigFileConcurrencyTest, WritersInSeveralProcessesLoseNoUpdate)
+{
+    ScratchFolder folder;
+    const std::string program = Platform::GetLibraryFilePath(nullptr);
+    ASSERT_FALSE(program.empty());
+    const ScopedEnvironmentVariable file(WriterFileVariable, folder.Narrow("Wrenlo.ini"));
+    constexpr std::size_t Processes = 3;
+    std::vector<int> exitCodes(Processes, -1);
+    std::vector<std::thread> runners;
+    for (std::size_t child = 0; child < Processes; ++child)
+        runners.emplace_back(
+            [&, child]
+            {
+                Platform::RunProcess({program, "--gtest_also_run_disabled_tests",
+                                      "--gtest_filter=ConfigFileConcurrencyTest.DISABLED_WriterProcess"},
+                                     nullptr, nullptr, exitCodes[child]);
+            });
+    for (std::thread& runner : runners)
+        runner.join();
+    EXPECT_EQ(exitCodes, std::vector<int>(Processes, 0));
+
+    std::map<std::string, std::string> values;
+    ASSERT_TRUE(ConfigFile(folder.Wide("Wrenlo.ini")).ReadAll(values));
+    std::map<std::string, int> keysPerWriter;
+    for (const auto& [key, value] : values)
+        ++keysPerWriter[key.substr(0, key.find('_'))];
+    EXPECT_EQ(keysPerWriter.size(), Processes);
+    for (const auto& [writer, keys] : keysPerWriter)
+        EXPECT_EQ(keys, KeysPerProcess) << writer;
 }
 
 TEST(SetKeyValueLineTest, ReplacesTheFirstSettingOrAppends)

@@ -1,6 +1,7 @@
 // POSIX file system: paths become UTF-8 (the ANSI code page of this build) at each call.
 #include "NativeTools/Platform/FileSystem.h"
 
+#include "NativeTools/Platform/Posix/SystemPath.h"
 #include "NativeTools/TextConversions.h"
 
 #include <fcntl.h>
@@ -15,23 +16,6 @@ namespace Talvor::Platform
 {
 namespace
 {
-
-// A path with an embedded NUL would name a different, shorter path at the system call: it names nothing.
-bool ToSystemPath(std::wstring_view path, std::string& systemPath)
-{
-    if (path.find(L'\0') != std::wstring_view::npos)
-        return false;
-    systemPath = WideToAnsi(path);
-    return true;
-}
-
-bool ToSystemPath(std::string_view path, std::string& systemPath)
-{
-    if (path.find('\0') != std::string_view::npos)
-        return false;
-    systemPath.assign(path);
-    return true;
-}
 
 bool IsDirectory(const std::string& systemPath)
 {
