@@ -1,10 +1,9 @@
 #include "NativeTools/Log/FileWriter.h"
 
-#include "NativeTools/FileTools.h"
 #include "NativeTools/Log/LogRecord.h"
+#include "NativeTools/Platform/LineEnd.h"
+#include "NativeTools/Platform/OwnFiles.h"
 #include "NativeTools/TextConversions.h"
-
-#include <fstream>
 
 namespace Talvor::Log
 {
@@ -29,17 +28,24 @@ void FileWriter::DoWrite(const LogRecord& record)
 
 void FileWriter::WriteLine(std::wstring_view text)
 {
-    std::ofstream stream;
-    const std::ios_base::openmode mode = append_ ? std::ios_base::app : std::ios_base::trunc;
-    const bool opened = OpenOutputFile(stream, path_, mode);
-    // Only the first line may truncate, also when it could not be written.
-    append_ = true;
-    if (!opened)
-        return;
-    // Opened in text mode: each line feed becomes the platform's line end.
-    stream << Utf16ToUtf8(text);
+    std::string bytes;
+    bytes.reserve(text.size() + 2);
+    // Written as a text-mode stream would: each line feed becomes the platform's line end.
+    for (const char c : Utf16ToUtf8(text))
+    {
+        if (c == '\n')
+            bytes += Platform::LineEnd;
+        else
+            bytes += c;
+    }
     if (text.empty() || text.back() != L'\n')
-        stream << '\n' << std::flush;
+        bytes += Platform::LineEnd;
+    // The log lies in the shared temporary folder: only a regular file of this user is written, so a link
+    // or a FIFO planted at its name is neither followed nor waited on. Only the first line may truncate,
+    // also when it could not be written.
+    const bool truncate = !append_;
+    append_ = true;
+    Platform::AppendToOwnFile(path_, bytes, truncate);
 }
 
 } // namespace Talvor::Log

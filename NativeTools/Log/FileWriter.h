@@ -2,7 +2,8 @@
 // Writes each message as a UTF-8 line of a file that it opens and closes for every line, so other
 // programs can read the log while the process runs. The first line written (the first line given to
 // SetFile, or the first record) truncates the file unless the writer was set to append; later lines
-// always append. A file that cannot be opened loses the line silently.
+// always append. Only a regular file of this user is written (a link at the path is not followed, and
+// nothing else standing there is waited on): a file that cannot be opened loses the line silently.
 
 #include "NativeTools/Log/BaseWriter.h"
 

@@ -6,10 +6,13 @@
 #include "NativeTools/Tests/LogTestSupport.h"
 #include "NativeTools/Tests/ScratchFolder.h"
 #include "NativeTools/TextConversions.h"
+#include "Testing/NativeTools/PlantedFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -103,6 +106,63 @@ TEST(FileWriterTest, UnopenableFileLosesLinesSilentlyAndLaterLinesAppend)
     folder.WriteFile("blocked", "kept\n");
     writer.Write(MakeRecord(L"appended"));
     EXPECT_EQ(ReadBytes(folder.Narrow("blocked")), "kept\nappended\n");
+}
+
+// The log lies in the shared temporary folder, where another user can plant a name before the host starts.
+TEST(FileWriterTest, WhatIsPlantedAtThePathIsNeitherFollowedNorWaitedOnNorWritten)
+{
+    struct Case
+    {
+        const char* name;
+        // Puts the thing at the path and gives the file whose bytes must stay; false when it cannot be made.
+        bool (*plant)(const ScratchFolder& folder, const std::filesystem::path& path, std::string& kept);
+    };
+    const Case cases[] = {
+        {"link to a file",
+         [](const ScratchFolder& folder, const std::filesystem::path& path, std::string& kept)
+         {
+             kept = folder.WriteFile("victim", "keep\n");
+             std::filesystem::create_symlink(kept, path);
+             return true;
+         }},
+        {"dangling link",
+         [](const ScratchFolder& folder, const std::filesystem::path& path, std::string& kept)
+         {
+             kept = folder.Narrow("created-through-link");
+             std::filesystem::create_symlink(kept, path);
+             return true;
+         }},
+        {"FIFO", [](const ScratchFolder&, const std::filesystem::path& path, std::string&) { return MakeFifo(path); }},
+        {"another user's file",
+         [](const ScratchFolder& folder, const std::filesystem::path& path, std::string& kept)
+         {
+             kept = folder.WriteFile(path.filename().string(), "theirs\n");
+             return GiveToAnotherUser(path);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        ScratchFolder folder;
+        const std::filesystem::path path = folder.Path() / "Wrenlo.log";
+        std::string kept;
+        if (!c.plant(folder, path, kept))
+        {
+            std::cout << "[   SKIP   ] " << c.name << ": cannot be made here\n";
+            continue;
+        }
+        const bool existed = kept.empty() || std::filesystem::exists(kept);
+        const std::string before = kept.empty() ? std::string() : ReadBytes(kept);
+        const auto type = std::filesystem::symlink_status(path).type();
+        FileWriter writer;
+        writer.SetFile(path.wstring(), false, "first line");
+        writer.Write(MakeRecord(L"a record"));
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), type) << c.name;
+        if (!kept.empty())
+        {
+            EXPECT_EQ(std::filesystem::exists(kept), existed) << c.name;
+            EXPECT_EQ(ReadBytes(kept), before) << c.name;
+        }
+    }
 }
 
 TEST(FileWriterTest, ConcurrentWritesKeepEveryLineWhole)
