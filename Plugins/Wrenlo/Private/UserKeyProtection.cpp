@@ -1,15 +1,19 @@
 #include "Plugins/Wrenlo/Private/UserKeyProtection.h"
 
+#include "NativeTools/Platform/FileLock.h"
 #include "NativeTools/Platform/FileSystem.h"
+#include "NativeTools/Platform/OwnFiles.h"
+#include "NativeTools/ProcessInfo.h"
 #include "NativeTools/StringTools.h"
 #include "NativeTools/TextConversions.h"
 
+#include <fmt/format.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace Talvor::Plugins::Wrenlo
@@ -27,35 +31,40 @@ bool InitialiseSodium()
     return ready;
 }
 
-constexpr auto OwnerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
-
-bool ReadSecretKey(const std::filesystem::path& path, SecretKey& key)
+// The key file is used only when it is a regular file of this user, reached without a link, holding a key
+// of the right length: a link planted at its name would make its target the secret, and another user's
+// file would be a secret that user knows.
+bool ReadSecretKey(const std::wstring& path, SecretKey& key)
 {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
-        return false;
-    const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    if (bytes.size() != key.size())
-        return false;
-    std::copy(bytes.begin(), bytes.end(), key.begin());
+    Platform::OwnFileReadOptions options;
+    options.maxBytes = key.size();
     // A key file that others could read is closed again to its owner.
-    std::error_code error;
-    if ((std::filesystem::status(path, error).permissions() & ~OwnerOnly) != std::filesystem::perms::none)
-        std::filesystem::permissions(path, OwnerOnly, std::filesystem::perm_options::replace, error);
-    return true;
+    options.closeToOthers = true;
+    std::string bytes;
+    const bool usable =
+        Platform::ReadOwnFile(path, options, bytes) == Platform::OwnFileStatus::Done && bytes.size() == key.size();
+    if (usable)
+        std::copy(bytes.begin(), bytes.end(), key.begin());
+    sodium_memzero(bytes.data(), bytes.size());
+    return usable;
 }
 
-bool CreateSecretKey(const std::filesystem::path& path, SecretKey& key)
+// Puts a new key file in place of whatever stands at its name (nothing, a truncated file, a link, another
+// user's file) through a new file that is renamed over it, so a write that fails half way leaves the old
+// state and never a key file that is refused for ever. What was sealed with a replaced key can no longer
+// be opened: it reads as absent.
+bool ReplaceSecretKey(const std::wstring& path, SecretKey& key)
 {
+    static std::atomic<unsigned> writeCounter{0};
     randombytes_buf(key.data(), key.size());
-    // The file is its owner's alone from the moment it exists, so no other handle can be opened on it
-    // before the key is written; an existing file or a planted link is not taken over.
-    if (!Platform::CreateOwnerOnlyFile(Platform::FromFileSystemPath(path)))
+    const std::wstring temporary = path + AnsiToWide(fmt::format(".{}-{}.tmp", GetCallingProcessId(), ++writeCounter));
+    if (!Platform::WriteNewOwnerOnlyFile(temporary,
+                                         std::string_view(reinterpret_cast<const char*>(key.data()), key.size())))
         return false;
-    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
-    stream.write(reinterpret_cast<const char*>(key.data()), static_cast<std::streamsize>(key.size()));
-    stream.close();
-    return static_cast<bool>(stream);
+    if (Platform::ReplaceWithFile(temporary, path))
+        return true;
+    Platform::RemoveFileAt(temporary);
+    return false;
 }
 
 } // namespace
@@ -70,9 +79,14 @@ std::string ProtectUserKey(std::wstring_view userKey, std::wstring_view keyFileP
 {
     if (!InitialiseSodium())
         return {};
-    const std::filesystem::path path = Platform::ToFileSystemPath(keyFilePath);
+    const std::wstring path(keyFilePath);
+    // Two processes that both find the key file unusable would each put a key of their own in its place,
+    // and the value sealed with the first key would be lost.
+    const Platform::ExclusiveFileLock lock(path + L".lock");
+    if (!lock.IsHeld())
+        return {};
     SecretKey key{};
-    if (!ReadSecretKey(path, key) && !CreateSecretKey(path, key))
+    if (!ReadSecretKey(path, key) && !ReplaceSecretKey(path, key))
         return {};
 
     const std::string plain = Utf16ToUtf8(userKey);
@@ -99,7 +113,7 @@ bool UnprotectUserKey(std::string_view stored, std::wstring_view keyFilePath, st
     if (sealed.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
         return false;
     SecretKey key{};
-    if (!ReadSecretKey(Platform::ToFileSystemPath(keyFilePath), key))
+    if (!ReadSecretKey(std::wstring(keyFilePath), key))
         return false;
 
     const auto* bytes = reinterpret_cast<const unsigned char*>(sealed.data());

@@ -6,12 +6,15 @@
 #include "NativeTools/Log/GlobalLogger.h"
 #include "NativeTools/TextConversions.h"
 #include "Testing/NativeTools/AssertionCapture.h"
+#include "Testing/NativeTools/PlantedFiles.h"
 
 #include <QtCore/QJsonArray>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -251,6 +254,93 @@ TEST_F(KeysTest, UserKeyIsStoredProtectedAndReadBack)
     core_.reset();
     core_ = std::make_unique<Wrenlo>(SettingsPath(), BaseUrl());
     EXPECT_TRUE(core_->userKey_.empty());
+}
+
+// A key file that a failed write, another process or another user left behind is never used as the secret
+// and never blocks saving the key: it is replaced, and what was sealed with it reads as absent.
+TEST_F(KeysTest, ASpoiledKeyFileIsReplacedAndWhatItSealedReadsAsAbsent)
+{
+    namespace fs = std::filesystem;
+    struct Case
+    {
+        const char* name;
+        // Spoils the key file; planted receives a file whose bytes must never become the secret. False when
+        // this system cannot do it.
+        bool (*spoil)(const fs::path& keyFile, fs::path& planted);
+    };
+    const Case cases[] = {
+        {"truncated",
+         [](const fs::path& keyFile, fs::path&)
+         {
+             fs::resize_file(keyFile, 16);
+             return true;
+         }},
+        {"empty",
+         [](const fs::path& keyFile, fs::path&)
+         {
+             fs::resize_file(keyFile, 0);
+             return true;
+         }},
+        {"too long",
+         [](const fs::path& keyFile, fs::path&)
+         {
+             fs::resize_file(keyFile, 33);
+             return true;
+         }},
+        {"a link to a file of the right length",
+         [](const fs::path& keyFile, fs::path& planted)
+         {
+             planted = keyFile.parent_path() / "planted";
+             std::ofstream(planted, std::ios::binary) << std::string(32, 'p');
+             fs::remove(keyFile);
+             fs::create_symlink(planted, keyFile);
+             return true;
+         }},
+        {"another user's file",
+         [](const fs::path& keyFile, fs::path& planted)
+         {
+             // A copy of this user's keeps the bytes, to show that they are no longer the secret.
+             planted = keyFile.parent_path() / "copy";
+             fs::copy_file(keyFile, planted);
+             return Talvor::Testing::GiveToAnotherUser(keyFile);
+         }},
+    };
+    const fs::path root = fs::path(Utf16ToUtf8(SettingsPath())).parent_path();
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        const fs::path folder = root / ("case" + std::to_string(index++));
+        fs::create_directory(folder);
+        const std::wstring settings = Utf8ToUtf16((folder / "Wrenlo.ini").string());
+        const fs::path keyFile = Utf16ToUtf8(UserKeyFilePath(settings));
+        Wrenlo(settings, BaseUrl()).SetUserKey(L"first-key");
+        fs::path planted;
+        if (!c.spoil(keyFile, planted))
+        {
+            std::cout << "[   SKIP   ] " << c.name << ": cannot be made here\n";
+            continue;
+        }
+        const std::string plantedBytes = planted.empty() ? std::string() : ReadFileContents(planted.string());
+
+        Talvor::Testing::AssertionCapture assertions;
+        {
+            Wrenlo core(settings, BaseUrl());
+            EXPECT_TRUE(core.userKey_.empty()) << c.name;
+            core.SetUserKey(L"second-key");
+        }
+        EXPECT_EQ(assertions.GetCount(), 0) << c.name;
+        EXPECT_EQ(Wrenlo(settings, BaseUrl()).userKey_, L"second-key") << c.name;
+        EXPECT_EQ(fs::symlink_status(keyFile).type(), fs::file_type::regular) << c.name;
+        EXPECT_EQ(fs::file_size(keyFile), 32u) << c.name;
+        EXPECT_EQ(fs::status(keyFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+            << c.name;
+        if (!planted.empty())
+        {
+            std::wstring opened;
+            EXPECT_FALSE(UnprotectUserKey(StoredValue(settings, "USER_KEY"), planted.wstring(), opened)) << c.name;
+            EXPECT_EQ(ReadFileContents(planted.string()), plantedBytes) << c.name;
+        }
+    }
 }
 
 TEST_F(KeysTest, PlainUserKeyIsReadAndRewrittenProtected)
