@@ -1,8 +1,11 @@
 // The stand-in web service as a program: listens on loopback and serves until it is stopped.
-//   WrenloServiceStandIn [--port N] [--user KEY[=BALANCE]]... [--answer-prompt PROMPT --answer-script SCRIPT]...
+//   WrenloServiceStandIn [--port N] [--users-file FILE]... [--answer-prompt PROMPT --answer-script SCRIPT]...
+// The users' keys come in a file, one KEY[=BALANCE] a line, never on the command line, where every user
+// of the machine could read them.
 #include "StandIns/WrenloService/WrenloService.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QStringList>
 #include <QtCore/QTextStream>
 
@@ -18,10 +21,22 @@ int main(int argc, char** argv)
     {
         if (arguments[i] == QLatin1String("--port"))
             port = static_cast<quint16>(arguments[i + 1].toUInt());
-        else if (arguments[i] == QLatin1String("--user"))
+        else if (arguments[i] == QLatin1String("--users-file"))
         {
-            const QStringList parts = arguments[i + 1].split('=');
-            service.AddUser(parts[0], parts.size() > 1 ? parts[1].toDouble() : 100.0);
+            QFile users(arguments[i + 1]);
+            if (!users.open(QIODevice::ReadOnly | QIODevice::Text))
+            {
+                QTextStream(stderr) << "Cannot read the users file " << users.fileName() << Qt::endl;
+                return 1;
+            }
+            while (!users.atEnd())
+            {
+                const QString line = QString::fromUtf8(users.readLine()).trimmed();
+                if (line.isEmpty())
+                    continue;
+                const qsizetype equals = line.indexOf('=');
+                service.AddUser(line.left(equals), equals < 0 ? 100.0 : line.mid(equals + 1).toDouble());
+            }
         }
         else if (arguments[i] == QLatin1String("--answer-prompt"))
             answerPrompt = arguments[i + 1];
