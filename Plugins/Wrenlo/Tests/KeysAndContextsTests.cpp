@@ -343,6 +343,29 @@ TEST_F(KeysTest, ASpoiledKeyFileIsReplacedAndWhatItSealedReadsAsAbsent)
     }
 }
 
+// A FIFO at the settings path would hold the host's start for ever, and a huge file would fill the memory:
+// the core starts without saved keys, and the log says why.
+TEST_F(KeysTest, WhatIsNoSettingsFileLeavesTheCoreWithoutSavedKeys)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(Utf16ToUtf8(SettingsPath())).parent_path();
+    ASSERT_TRUE(Talvor::Testing::MakeFifo(root / "fifo.ini"));
+    std::ofstream(root / "huge.ini", std::ios::binary) << "USER_KEY=user-1\nCONTEXT_KEY=ctx-1\n"
+                                                       << std::string(2u << 20, ';');
+    for (const char* name : {"fifo.ini", "huge.ini"})
+    {
+        CapturingLogger logger;
+        Log::SetGlobalLogger(&logger);
+        {
+            const Wrenlo core(Utf8ToUtf16((root / name).string()), BaseUrl());
+            EXPECT_TRUE(core.userKey_.empty()) << name;
+            EXPECT_TRUE(core.contextKey_.empty()) << name;
+        }
+        Log::SetGlobalLogger(nullptr);
+        EXPECT_FALSE(logger.lines.empty()) << name;
+    }
+}
+
 TEST_F(KeysTest, PlainUserKeyIsReadAndRewrittenProtected)
 {
     ConfigFile(SettingsPath()).SetValue("USER_KEY", std::string_view("plain-key"));
