@@ -1,9 +1,10 @@
 #pragma once
-// Operations on the sorted site-info lists of mesh edges: the nearest info for a point and the merging
-// of new infos into a list. Every list given as sorted must be sorted by SiteInfo's operator<; results
-// are sorted the same way.
+// Operations on the sorted site-info lists of mesh edges: the nearest info for a point, the merging of
+// new infos into a list, and its pruning to the infos that are nearest somewhere along the edge. Every
+// list given as sorted must be sorted by SiteInfo's operator<; results are sorted the same way.
 
 #include "Geometry/Native/VoronoiOnMesh/SiteInfo.h"
+#include "Geometry/Native/VoronoiOnMesh/SiteInfoIndexLists.h"
 
 #include <cstdint>
 #include <optional>
@@ -28,3 +29,45 @@ std::vector<SiteInfo<T>> MergeSiteInfos(const std::vector<SiteInfo<T>>& sortedSi
                                         std::vector<SiteInfo<T>> newSiteInfos, T tolerance, T fractionTolerance);
 
 } // namespace Talvor::Geometry::VoronoiOnMesh::SiteInfoUtils
+
+namespace Talvor::Geometry::VoronoiOnMesh
+{
+
+// Where along an edge, as a fraction of its length, the info of a node becomes visible (show) or stops
+// being visible.
+template <typename T>
+struct SiteInfoVisibilityChange
+{
+    SiteInfoIndexLists::Node indexNode;
+    T frac;
+    bool show;
+};
+
+// The indices (ascending) of the infos among the given ones that are nearest somewhere on the edge of
+// the given length, with the infos that tie with them: the infos on the lower envelope of
+// f(x) = |(x, 0) - position| + distance over the visible ones. tol and tol2 are absolute tolerances
+// (tol2 for the sine of tangency), maxRelError one relative to the length. The visibilities must cover
+// the edge: some start at exactly 0, some end at exactly 1 and no point is left without a visible
+// info; otherwise std::logic_error is thrown. No indices give an empty result.
+template <typename T>
+std::vector<std::uint32_t> GetClosestToEdgeSiteInfoIndices(const std::vector<SiteInfo<T>>& siteInfos,
+                                                           const std::vector<std::uint32_t>& indices, T edgeLength,
+                                                           T tol, T maxRelError, T tol2);
+
+// Two changes per node of the resting list (its start shown, its end hidden), sorted by fraction and,
+// at equal fractions, hides first. Throws std::logic_error when the list is empty, the first change is
+// not a show at 0 or the last not a hide at 1.
+template <typename T>
+std::vector<SiteInfoVisibilityChange<T>> CreateSiteInfoVisibilityChanges(const std::vector<SiteInfo<T>>& siteInfos,
+                                                                         const SiteInfoIndexLists& lists);
+
+// The sweep of GetClosestToEdgeSiteInfoIndices over prepared changes; lists must hold every node in
+// its resting list and does so again on return. Changes within maxRelError of a group's first one are
+// applied together. Throws std::logic_error on changes that leave a stretch without a visible info.
+template <typename T>
+std::vector<std::uint32_t> GetClosestToEdgeSiteInfoIndicesFromVisibilityChanges(
+    const std::vector<SiteInfo<T>>& siteInfos, SiteInfoIndexLists& lists,
+    const std::vector<SiteInfoVisibilityChange<T>>& siteInfoVisibilityChanges, T edgeLength, T tol, T maxRelError,
+    T tol2);
+
+} // namespace Talvor::Geometry::VoronoiOnMesh

@@ -1,0 +1,279 @@
+#include "Geometry/Native/VoronoiOnMesh/SiteInfoUtils.h"
+#include "Testing/NativeTools/AssertionCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Talvor::Geometry::VoronoiOnMesh
+{
+namespace
+{
+
+template <typename T>
+class SiteInfoEnvelopeTest : public ::testing::Test
+{
+protected:
+    using V2 = Matrix<2, 1, T>;
+    using Info = SiteInfo<T>;
+    using List = std::vector<Info>;
+    using Indices = std::vector<std::uint32_t>;
+
+    static Info Make(int site, T x, T y, T distance, T start, T end)
+    {
+        return Info(site, V2(x, y), distance, {start, end}, {T(1) - end, T(1) - start});
+    }
+
+    static Indices All(const List& infos)
+    {
+        Indices indices(infos.size());
+        std::iota(indices.begin(), indices.end(), 0u);
+        return indices;
+    }
+
+    // The pruning with the tolerances the propagation uses.
+    static Indices Prune(const List& infos, T length)
+    {
+        const T tol = T(0.001);
+        return GetClosestToEdgeSiteInfoIndices(infos, All(infos), length, tol, tol / length, tol);
+    }
+
+    static std::string PruneFailure(const List& infos, T length)
+    {
+        try
+        {
+            Prune(infos, length);
+        }
+        catch (const std::logic_error& e)
+        {
+            return e.what();
+        }
+        return "no failure";
+    }
+
+    Testing::AssertionCapture assertions_;
+};
+using ScalarTypes = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(SiteInfoEnvelopeTest, ScalarTypes);
+
+TYPED_TEST(SiteInfoEnvelopeTest, KeepsTheInfosOnTheLowerEnvelope)
+{
+    using T = TypeParam;
+    using List = typename TestFixture::List;
+    using Indices = typename TestFixture::Indices;
+    const auto make = &TestFixture::Make;
+    const struct
+    {
+        const char* name;
+        List infos;
+        Indices kept;
+    } cases[] = {
+        {"one info", {make(0, T(0.5), T(0.5), 0, 0, 1)}, {0}},
+        {"switch on the bisector", {make(0, T(0.2), T(0.5), 0, 0, 1), make(1, T(0.8), T(0.5), 0, 0, 1)}, {0, 1}},
+        {"on the other's shadow ray", {make(0, T(0.5), T(0.5), 0, 0, 1), make(0, T(0.5), T(0.8), T(0.3), 0, 1)}, {0}},
+        {"mirror images tie everywhere", {make(0, T(0.5), T(0.5), 0, 0, 1), make(1, T(0.5), T(-0.5), 0, 0, 1)}, {0, 1}},
+        {"never lowest", {make(0, T(0.5), T(0.5), 0, 0, 1), make(1, T(0.5), T(0.6), T(0.5), 0, 1)}, {0}},
+        {"switch on a hyperbola",
+         {make(0, T(0.1), T(0.2), 0, 0, 1), make(1, T(0.9), T(0.1), T(0.3), 0, 1), make(2, T(0.5), T(3), 0, 0, 1)},
+         {0, 1}},
+        {"consecutive windows", {make(0, T(0.2), T(0.5), 0, 0, T(0.5)), make(1, T(0.2), T(0.5), 0, T(0.5), 1)}, {0, 1}},
+        // Visible only between 0.3 and 0.3005, within one group of changes: never examined.
+        {"changes within the relative tolerance",
+         {make(0, T(0.5), T(1), 0, 0, 1), make(1, T(0.3), T(0.1), 0, T(0.3), T(0.3005))},
+         {0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TestFixture::Prune(c.infos, T(1)), c.kept) << c.name;
+    EXPECT_TRUE(TestFixture::Prune(List{}, T(1)).empty());
+}
+
+TYPED_TEST(SiteInfoEnvelopeTest, VisibilityChangesSortHidesFirstAndMustCoverTheEdge)
+{
+    using T = TypeParam;
+    using List = typename TestFixture::List;
+    const List windows{TestFixture::Make(0, T(0.2), T(0.5), 0, 0, T(0.5)),
+                       TestFixture::Make(1, T(0.2), T(0.5), 0, T(0.5), 1)};
+    const SiteInfoIndexLists lists(TestFixture::All(windows));
+    const auto changes = CreateSiteInfoVisibilityChanges(windows, lists);
+    ASSERT_EQ(changes.size(), 4u);
+    const struct
+    {
+        std::uint32_t node;
+        T frac;
+        bool show;
+    } expected[] = {{0, 0, true}, {0, T(0.5), false}, {1, T(0.5), true}, {1, 1, false}};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(changes[i].indexNode, expected[i].node) << i;
+        EXPECT_EQ(changes[i].frac, expected[i].frac) << i;
+        EXPECT_EQ(changes[i].show, expected[i].show) << i;
+    }
+
+    const auto make = &TestFixture::Make;
+    EXPECT_EQ(TestFixture::PruneFailure({make(0, 0, 1, 0, 0, T(0.4)), make(1, 1, 1, 0, T(0.6), 1)}, T(1)),
+              "!visibleSiteInfoIndicesList.empty()");
+    EXPECT_EQ(TestFixture::PruneFailure({make(0, 0, 1, 0, T(0.0001), 1)}, T(1)),
+              "siteInfoVisibilityChanges.front().frac == 0");
+    EXPECT_EQ(TestFixture::PruneFailure({make(0, 0, 1, 0, 0, T(0.9))}, T(1)),
+              "siteInfoVisibilityChanges.back().frac == 1");
+}
+
+// On a long edge the relative tolerance falls below the spacing of fractions near 1 and the absolute
+// one below the spacing of float coordinates: changes at equal fractions still form one group, and the
+// walk still moves on at every switch.
+TYPED_TEST(SiteInfoEnvelopeTest, WorksOnLongEdges)
+{
+    using T = TypeParam;
+    const auto make = &TestFixture::Make;
+    for (const T length : {T(50000), T(3e6)})
+    {
+        const T s = length / T(50000);
+        const typename TestFixture::List infos{
+            make(0, T(10000) * s, T(3000) * s, 0, 0, 1),
+            make(1, T(40000) * s, T(3000) * s, 0, 0, 1),
+            make(2, T(20000) * s, T(50000) * s, 0, 0, T(0.5)),
+            make(3, T(30000) * s, T(20000) * s, 0, T(0.5), 1),
+            make(4, T(45000) * s, T(100) * s, T(5) * s, T(0.75), 1),
+        };
+        EXPECT_EQ(TestFixture::Prune(infos, length), (typename TestFixture::Indices{0, 1, 4})) << length;
+    }
+
+    // Many switches where a float coordinate's spacing exceeds the tolerance. (A walk that stops moving
+    // on shows as a test that never ends.)
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const T length = T(3e6);
+    for (int trial = 0; trial < 100; ++trial)
+    {
+        typename TestFixture::List infos;
+        for (int i = 0; i < 30; ++i)
+            infos.push_back(make(i, T(unit(random) * length), T((unit(random) - 0.5) * 2e4),
+                                 unit(random) < 0.5 ? T(0) : T(unit(random) * 1e4), 0, 1));
+        const auto kept = TestFixture::Prune(infos, length);
+        for (int k = 0; k < 3000; ++k)
+        {
+            const double x = (k + 0.5) / 3000 * double(length);
+            std::vector<std::pair<double, std::uint32_t>> values;
+            for (std::uint32_t i = 0; i < infos.size(); ++i)
+                values.emplace_back(std::hypot(x - double(infos[i].position.x()), double(infos[i].position.y())) +
+                                        double(infos[i].distance),
+                                    i);
+            std::sort(values.begin(), values.end());
+            if (values[1].first - values[0].first > 1.0)
+            {
+                EXPECT_TRUE(std::binary_search(kept.begin(), kept.end(), values[0].second))
+                    << "trial " << trial << ": info " << values[0].second << " is lowest at x = " << x;
+            }
+        }
+    }
+}
+
+// A dense sampling oracle over random lists: every info that is lowest by more than the tolerance
+// somewhere is kept, and every kept info comes within the tolerance of the envelope somewhere.
+TYPED_TEST(SiteInfoEnvelopeTest, RandomListsAgainstASampledEnvelope)
+{
+    using T = TypeParam;
+    using Info = typename TestFixture::Info;
+    using List = typename TestFixture::List;
+    std::mt19937 random(2024);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::uniform_int_distribution<int> grid(0, 32);
+    std::uniform_int_distribution<int> count(1, 9);
+
+    const T tol = T(0.001);
+    const int samples = 4000;
+    int switches = 0;
+    for (int trial = 0; trial < 400; ++trial)
+    {
+        const T length = T(0.5 + 3 * unit(random));
+        const auto randomInfo = [&](T start, T end)
+        {
+            const T y = T((unit(random) - 0.5) * 2 * length);
+            return TestFixture::Make(int(trial % 3), T((unit(random) * 2 - 0.5) * length), y,
+                                     T(unit(random) * 0.5 * length), start, end);
+        };
+        // A chain of windows covers the edge; further infos see random parts of it.
+        List infos;
+        std::vector<int> cuts{0, 32};
+        for (int n = count(random) - 1; n > 0; --n)
+            cuts.push_back(grid(random));
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+            infos.push_back(randomInfo(T(cuts[i]) / 32, T(cuts[i + 1]) / 32));
+        for (int n = count(random); n > 0; --n)
+        {
+            int a = grid(random);
+            int b = grid(random);
+            if (a == b)
+                continue;
+            if (a > b)
+                std::swap(a, b);
+            infos.push_back(randomInfo(T(a) / 32, T(b) / 32));
+        }
+        std::sort(infos.begin(), infos.end());
+
+        const auto kept = TestFixture::Prune(infos, length);
+        std::vector<bool> isKept(infos.size(), false);
+        for (const std::uint32_t k : kept)
+            isKept[k] = true;
+
+        std::vector<bool> nearEnvelope(infos.size(), false);
+        std::vector<double> values(infos.size());
+        int previousLowest = -1;
+        for (int k = 0; k < samples; ++k)
+        {
+            const double frac = (k + 0.5) / samples;
+            const double x = frac * double(length);
+            double lowest = std::numeric_limits<double>::infinity();
+            double second = lowest;
+            int lowestIndex = -1;
+            for (std::size_t i = 0; i < infos.size(); ++i)
+            {
+                const Info& info = infos[i];
+                if (!(double(info.visibility.startFrac) <= frac && frac <= double(info.visibility.endFrac)))
+                {
+                    values[i] = std::numeric_limits<double>::infinity();
+                    continue;
+                }
+                values[i] =
+                    std::hypot(x - double(info.position.x()), double(info.position.y())) + double(info.distance);
+                if (values[i] < lowest)
+                {
+                    second = lowest;
+                    lowest = values[i];
+                    lowestIndex = int(i);
+                }
+                else if (values[i] < second)
+                {
+                    second = values[i];
+                }
+            }
+            ASSERT_GE(lowestIndex, 0);
+            if (second - lowest > 3 * double(tol))
+            {
+                EXPECT_TRUE(isKept[std::size_t(lowestIndex)])
+                    << "trial " << trial << ": info " << lowestIndex << " is lowest at x = " << x;
+                if (previousLowest >= 0 && previousLowest != lowestIndex)
+                    ++switches;
+                previousLowest = lowestIndex;
+            }
+            for (std::size_t i = 0; i < infos.size(); ++i)
+                if (values[i] <= lowest + 4 * double(tol))
+                    nearEnvelope[i] = true;
+        }
+        for (const std::uint32_t k : kept)
+            EXPECT_TRUE(nearEnvelope[k]) << "trial " << trial << ": info " << k << " is never near the envelope";
+    }
+    EXPECT_GT(switches, 400);
+}
+
+} // namespace
+} // namespace Talvor::Geometry::VoronoiOnMesh
