@@ -42,6 +42,8 @@ QByteArray ReasonPhrase(int status)
     {
     case 200:
         return "OK";
+    case 307:
+        return "Temporary Redirect";
     case 400:
         return "Bad Request";
     case 404:
@@ -115,6 +117,15 @@ ServiceFault ServiceFault::Delayed(int delayMs)
 {
     ServiceFault fault;
     fault.delayMs = delayMs;
+    return fault;
+}
+
+ServiceFault ServiceFault::Redirect(QByteArray location)
+{
+    ServiceFault fault;
+    fault.status = 307;
+    fault.rawBody = QByteArray();
+    fault.location = std::move(location);
     return fault;
 }
 
@@ -262,7 +273,7 @@ bool WrenloService::handleRequest(const QHttpServerRequest& request, QTcpSocket*
                            });
         return true;
     }
-    Send(socket, reply, fault.delayMs);
+    Send(socket, reply, fault.delayMs, fault.location);
     return true;
 }
 
@@ -271,12 +282,14 @@ void WrenloService::missingHandler(const QHttpServerRequest&, QTcpSocket* socket
     Send(socket, Reply{404, Message("Not found"), {}}, 0);
 }
 
-void WrenloService::Send(QTcpSocket* socket, const Reply& reply, int delayMs)
+void WrenloService::Send(QTcpSocket* socket, const Reply& reply, int delayMs, const QByteArray& location)
 {
     const QByteArray body = reply.rawBody ? *reply.rawBody : QJsonDocument(reply.json).toJson(QJsonDocument::Compact);
     QByteArray bytes = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + ReasonPhrase(reply.status) + "\r\n";
     if (!body.isEmpty())
         bytes += "Content-Type: application/json\r\n";
+    if (!location.isEmpty())
+        bytes += "Location: " + location + "\r\n";
     bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     bytes += "Connection: keep-alive\r\n\r\n";
     bytes += body;

@@ -52,6 +52,7 @@ struct ServiceFault
     std::optional<QByteArray> rawBody; // replaces the whole body (empty for a reply without body)
     QJsonObject overrides;             // members set in the normal JSON answer (wrong types, say)
     QStringList removed;               // members taken out of the normal JSON answer
+    QByteArray location;               // a "Location" header of the reply (with a 3xx status: a redirect)
     int delayMs = 0;                   // the reply is sent this much later
     bool drop = false;                 // the connection is closed without a reply
     int times = 1;                     // the number of requests of the path it applies to
@@ -60,6 +61,8 @@ struct ServiceFault
     static ServiceFault Body(QByteArray rawBody);
     static ServiceFault Overriding(QJsonObject overrides);
     static ServiceFault Delayed(int delayMs);
+    // Status 307 to the location.
+    static ServiceFault Redirect(QByteArray location);
 };
 
 struct ServiceMessage
@@ -149,7 +152,7 @@ private:
     Reply DeleteContexts(const RecordedRequest& request);
     ServiceContext* FindOwnContext(const QString& userKey, const QString& key);
     QString NextScript(ServiceContext& context, const QString& msg, bool isError);
-    void Send(QTcpSocket* socket, const Reply& reply, int delayMs);
+    void Send(QTcpSocket* socket, const Reply& reply, int delayMs, const QByteArray& location = {});
 
     quint16 port_ = 0;
     QHash<QString, double> balances_;
