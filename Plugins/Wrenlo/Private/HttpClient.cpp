@@ -2,11 +2,14 @@
 
 #include "NativeTools/Log/LogMacros.h"
 
+#include <QtCore/QIODevice>
 #include <QtCore/QUrl>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -23,9 +26,44 @@ QNetworkRequest MakeRequest(const QString& url, std::chrono::milliseconds timeou
     return request;
 }
 
+// A request body that can be read once and never rewound. The network layer sends a request again by
+// itself when the connection drops before the reply; with this body it cannot, and the reply fails
+// instead, so a request that the service may have taken already is never taken twice.
+class OneShotBody final : public QIODevice
+{
+public:
+    explicit OneShotBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
+
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return bytes_.size() - position_ + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return position_ == bytes_.size() && QIODevice::bytesAvailable() == 0; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (position_ == bytes_.size())
+            return -1;
+        const qint64 count = std::min(maxSize, bytes_.size() - position_);
+        std::memcpy(data, bytes_.constData() + position_, static_cast<std::size_t>(count));
+        position_ += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 position_ = 0;
+};
+
 } // namespace
 
-HttpClient::HttpClient(QObject* parent) : QObject(parent), manager_(new QNetworkAccessManager(this)) {}
+HttpClient::HttpClient(QObject* parent) : QObject(parent), manager_(new QNetworkAccessManager(this))
+{
+    // A redirect may lead elsewhere on the service, never to another origin (scheme, host and port):
+    // the requests carry the user key.
+    manager_->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
 
 HttpClient::~HttpClient()
 {
@@ -43,8 +81,14 @@ void HttpClient::Post(const QString& url, const QJsonObject& body, Callback call
 {
     QNetworkRequest request = MakeRequest(url, postTimeout_);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    const QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Indented);
-    Track(manager_->post(request, bytes), std::move(callback));
+    QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Indented);
+    // Sent exactly once: a run that the service took before the connection dropped is charged already.
+    request.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto* device = new OneShotBody(std::move(bytes));
+    QNetworkReply* reply = manager_->post(request, device);
+    device->setParent(reply);
+    Track(reply, std::move(callback));
 }
 
 void HttpClient::SetTransferTimeouts(std::chrono::milliseconds get, std::chrono::milliseconds post)

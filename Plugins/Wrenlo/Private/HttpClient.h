@@ -3,7 +3,9 @@
 // through Qt's network access manager. Each finished reply reaches its callback once, on the thread
 // that owns the client, as the network error code (0 for none) and the body parsed as JSON (a null
 // document when it is empty or not JSON). Every request has a transfer time-out, so every request
-// with a callback calls back. Replies are released after their callback has returned.
+// with a callback calls back. Replies are released after their callback has returned. Redirects are
+// followed only within the origin of the request. A POST request is sent once: when its connection
+// drops it fails rather than being sent again (a GET may be sent again by the network layer).
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>

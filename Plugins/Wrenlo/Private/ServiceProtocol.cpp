@@ -4,6 +4,9 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QJsonValue>
+#include <QtNetwork/QNetworkReply>
+
+#include <fmt/format.h>
 
 namespace Talvor::Plugins::Wrenlo
 {
@@ -60,6 +63,37 @@ std::string EncodeUrlValue(std::string_view value)
 {
     const QByteArray encoded = QByteArray(value.data(), static_cast<qsizetype>(value.size())).toPercentEncoding();
     return std::string(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+}
+
+std::string NetworkErrorText(int error)
+{
+    switch (static_cast<QNetworkReply::NetworkError>(error))
+    {
+    case QNetworkReply::ConnectionRefusedError:
+        return "connection refused";
+    case QNetworkReply::RemoteHostClosedError:
+        return "the connection was closed";
+    case QNetworkReply::HostNotFoundError:
+        return "service not found";
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return "no answer in time";
+    case QNetworkReply::SslHandshakeFailedError:
+        return "no secure connection";
+    case QNetworkReply::InsecureRedirectError:
+    case QNetworkReply::TooManyRedirectsError:
+        return "redirected elsewhere";
+    case QNetworkReply::ContentReSendError:
+        return "the connection dropped";
+    case QNetworkReply::ContentNotFoundError:
+        return "not found";
+    case QNetworkReply::InternalServerError:
+        return "service error";
+    case QNetworkReply::ServiceUnavailableError:
+        return "service unavailable";
+    default:
+        return fmt::format("network error {}", error);
+    }
 }
 
 std::wstring ReadWideString(const QJsonObject& object, const char* key)

@@ -21,6 +21,10 @@ std::string EscapeJsonString(std::string_view text);
 // Percent-encodes a value for a URL query: every byte except ASCII letters, digits and "-._~".
 std::string EncodeUrlValue(std::string_view value);
 
+// A short text for the network error code of a failed request, for the status line. It never holds
+// the request's address, which holds the user key.
+std::string NetworkErrorText(int error);
+
 // Reply members: the string as wide text, as UTF-8, the integer and the bool, each with its default.
 std::wstring ReadWideString(const QJsonObject& object, const char* key);
 std::string ReadUtf8String(const QJsonObject& object, const char* key);

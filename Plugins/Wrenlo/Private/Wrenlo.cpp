@@ -56,6 +56,21 @@ bool IsErrorCode(std::wstring_view result)
     return result.starts_with(L"ERR_");
 }
 
+// The answer to validate_keys: an object with the balance text, and members of their own types.
+bool IsKeyCheckReply(const QJsonDocument& document)
+{
+    if (!document.isObject())
+        return false;
+    const QJsonObject reply = document.object();
+    const auto hasType = [&](const char* key, QJsonValue::Type type)
+    {
+        const QJsonValue value = reply.value(QLatin1String(key));
+        return value.isUndefined() || value.type() == type;
+    };
+    return reply.value(QLatin1String("balance")).isString() && hasType("context_size", QJsonValue::Double) &&
+           hasType("lcmv", QJsonValue::Bool) && hasType("clnt_ver", QJsonValue::Double);
+}
+
 std::string JoinKeys(const std::vector<std::string>& keys)
 {
     std::string joined;
@@ -92,6 +107,7 @@ Wrenlo::Wrenlo(std::wstring_view configFilePath, std::string serverUrl)
             }
         }
         configFile.GetValue("CONTEXT_KEY", contextKey_);
+        savedContextKey_ = contextKey_;
     }
     httpClient_ = std::make_unique<HttpClient>();
 }
@@ -445,13 +461,23 @@ QJsonObject Wrenlo::BuildRunBody(std::wstring_view prompt, bool isError, bool no
 
 // ---- Keys, connection check and contexts ----
 
-void Wrenlo::SaveSetting(const char* key, std::string_view value, const char* expression)
+bool Wrenlo::SaveSetting(const char* key, std::string_view value, const char* expression)
 {
     if (configFilePath_.empty())
-        return;
+        return true;
     ConfigFile configFile(configFilePath_);
-    if (!configFile.SetValue(std::string_view(key), value))
-        ReportAssertionFailure(GetAssertionHandler(), TALVOR_SOURCE_LOCATION(), expression, nullptr);
+    if (configFile.SetValue(std::string_view(key), value))
+        return true;
+    ReportAssertionFailure(GetAssertionHandler(), TALVOR_SOURCE_LOCATION(), expression, nullptr);
+    return false;
+}
+
+void Wrenlo::SaveContextKey()
+{
+    if (contextKey_ == savedContextKey_)
+        return;
+    if (SaveSetting("CONTEXT_KEY", contextKey_, "configFile.SetValue( \"CONTEXT_KEY\", contextKey_ )"))
+        savedContextKey_ = contextKey_;
 }
 
 void Wrenlo::SetUserKey(std::wstring_view userKey)
@@ -471,12 +497,19 @@ void Wrenlo::SetUserKey(std::wstring_view userKey)
     SaveSetting("USER_KEY", stored, "configFile.SetValue( \"USER_KEY\", userKey_ )");
 }
 
-void Wrenlo::SetCurrentContextKey(std::string_view key, bool reload)
+void Wrenlo::SetCurrentContextKey(std::string_view key, bool reload, BoolCallback loaded)
 {
     if (key == contextKey_)
+    {
+        // The service has just named the current key (a run's reply): it exists, so it is kept.
+        if (!reload)
+            SaveContextKey();
         return;
+    }
     contextKey_ = std::string(key);
-    SaveSetting("CONTEXT_KEY", contextKey_, "configFile.SetValue( \"CONTEXT_KEY\", contextKey_ )");
+    // A key to be loaded is saved once its load has succeeded; until then the previous one stays saved.
+    if (!reload || contextKey_.empty())
+        SaveContextKey();
     if (!reload)
         return;
     if (!contextKey_.empty())
@@ -484,10 +517,12 @@ void Wrenlo::SetCurrentContextKey(std::string_view key, bool reload)
         if (const auto found = contexts_.find(contextKey_); found != contexts_.end())
             found->second.context.clear();
         LoadCurrentContextFromServer(
-            [this](bool ok)
+            [this, loaded = std::move(loaded)](bool ok)
             {
                 if (ok)
                     InvalidateEntries();
+                if (loaded)
+                    loaded(ok);
             });
     }
     currentEntryIndex_ = -1;
@@ -503,6 +538,17 @@ void Wrenlo::StartNewContext()
 std::string Wrenlo::EncodedUserKey() const
 {
     return EncodeUrlValue(WideStringToUtf8(userKey_));
+}
+
+void Wrenlo::ReportRequestFailure(const char* action, int error, const QJsonDocument& document, const char* fallback)
+{
+    const QJsonObject reply = document.object();
+    std::string reason = ReadUtf8String(reply, "message");
+    if (reason.empty())
+        reason = ReadUtf8String(reply, "error_string");
+    if (reason.empty())
+        reason = error != 0 ? NetworkErrorText(error) : fallback;
+    status_ = {CoreStatusLevel::Error, fmt::format("{} failed: {}", action, reason)};
 }
 
 void Wrenlo::ReportHandlerFailure(const char* what)
@@ -576,6 +622,13 @@ void Wrenlo::OnValidateKeysReply(int error, const QJsonDocument& document, const
         callback(false);
         return;
     }
+    if (!IsKeyCheckReply(document))
+    {
+        // A body that is not the service's answer (a proxy's page, a cut-off reply) proves no key.
+        TALVOR_LOG_WARNING("The answer to the key check cannot be read; checking again");
+        callback(false);
+        return;
+    }
     std::wstring balance = ReadWideString(reply, "balance");
     if (balance == L"ERR_USER_NOT_FOUND")
     {
@@ -614,6 +667,7 @@ void Wrenlo::OnGetContextReply(int error, const QJsonDocument& document, const s
     const QJsonArray messages = document.object().value(QLatin1String("messages")).toArray();
     if (error != 0 || messages.isEmpty())
     {
+        ReportRequestFailure("Loading the history", error, document, "the service sent no messages");
         callback(false);
         return;
     }
@@ -631,6 +685,7 @@ void Wrenlo::OnGetContextReply(int error, const QJsonDocument& document, const s
     }
     if (key == contextKey_)
     {
+        SaveContextKey();
         InvalidateEntries();
         SelectLastEntry();
     }
@@ -676,14 +731,16 @@ void Wrenlo::DeleteHistories(Span<const std::string> keys, BoolCallback callback
     const std::string url = fmt::format("{}/delete_contexts?user_key={}&context_keys={}", serverUrl_, EncodedUserKey(),
                                         EncodeUrlValue(JoinKeys(copied)));
     GetGuarded(url, std::move(callback),
-               [this, copied](int error, const QJsonDocument&, const BoolCallback& answer)
-               { OnDeleteHistoriesReply(error, copied, answer); });
+               [this, copied](int error, const QJsonDocument& document, const BoolCallback& answer)
+               { OnDeleteHistoriesReply(error, document, copied, answer); });
 }
 
-void Wrenlo::OnDeleteHistoriesReply(int error, const std::vector<std::string>& keys, const BoolCallback& callback)
+void Wrenlo::OnDeleteHistoriesReply(int error, const QJsonDocument& document, const std::vector<std::string>& keys,
+                                    const BoolCallback& callback)
 {
     if (error != 0)
     {
+        ReportRequestFailure("Deleting the history", error, document);
         callback(false);
         return;
     }
@@ -720,6 +777,7 @@ void Wrenlo::OnMarkCorrectReply(int error, const QJsonDocument& document, std::i
 {
     if (error != 0)
     {
+        ReportRequestFailure("Marking the result", error, document);
         callback(false);
         return;
     }
@@ -727,6 +785,7 @@ void Wrenlo::OnMarkCorrectReply(int error, const QJsonDocument& document, std::i
     if (!errorString.empty())
     {
         TALVOR_LOG_ERROR(L"Mark Correct error: {}", errorString);
+        ReportRequestFailure("Marking the result", error, document);
         callback(false);
         return;
     }
@@ -745,10 +804,10 @@ void Wrenlo::OnMarkCorrectReply(int error, const QJsonDocument& document, std::i
         const std::int32_t entryIndex = FindEntryIndexOfMessage(messageId);
         if (entryIndex == -1)
             ThrowAssertionFailure("entryIndex != -1", "", TALVOR_SOURCE_LOCATION());
-        const Entry& entry = GetEntries()[entryIndex];
-        if (!entry.followingMessageIndices.empty())
+        // Only a script turns into a verified one and back; an error text or a refusal stays what it is.
+        if (const std::int32_t script = FindEntryScript(entryIndex); script != -1)
         {
-            Message& message = currentContext->context[static_cast<std::size_t>(entry.followingMessageIndices.back())];
+            Message& message = currentContext->context[static_cast<std::size_t>(script)];
             message.type = message.type == Message::Type::Code ? Message::Type::VerifiedCode : Message::Type::Code;
         }
         InvalidateEntries();
@@ -876,6 +935,29 @@ void Wrenlo::SetCurrentEntryIndex(std::int32_t value, bool execute)
     currentEntryIndex_ = value;
 }
 
+std::int32_t Wrenlo::FindEntryScript(std::int32_t entryIndex)
+{
+    const Span<const Entry> entries = GetEntries();
+    if (entryIndex < 0 || entryIndex >= entries.size())
+        return -1;
+    const auto& following = entries[entryIndex].followingMessageIndices;
+    if (following.empty())
+        return -1;
+    const Span<const Message> messages = GetCurrentContextMessages();
+    const Message& last = messages[following.back()];
+    if (last.type != Message::Type::Code && last.type != Message::Type::VerifiedCode)
+        return -1;
+    if (last.body.empty() || IsErrorCode(last.body))
+        return -1;
+    // A chain sends at most maxFixAttempts_ fix requests; one error more is its final report, and what
+    // answers the report is never run. Counting keeps this true for a history loaded from the service.
+    const auto errors = std::count_if(following.begin(), following.end(),
+                                      [&](std::int32_t index) { return messages[index].type == Message::Type::Error; });
+    if (errors > maxFixAttempts_)
+        return -1;
+    return following.back();
+}
+
 void Wrenlo::ReplayEntries(std::int32_t end)
 {
     for (std::int32_t index = currentEntryIndex_ + 1; index < end; ++index)
@@ -895,6 +977,11 @@ void Wrenlo::ReplayEntries(std::int32_t end)
         if (last.type == Message::Type::Error)
         {
             TALVOR_LOG_WARNING("Entry not executed, it has unresolved errors");
+            continue;
+        }
+        if (FindEntryScript(index) == -1)
+        {
+            TALVOR_LOG_WARNING("Entry not executed, the service sent no script for it");
             continue;
         }
         const std::wstring script = last.body;

@@ -67,8 +67,12 @@ public:
 
     // Keys and contexts.
     void SetUserKey(std::wstring_view userKey);
-    void SetCurrentContextKey(std::string_view key, bool reload);
+    // Makes the key current. With reload a non-empty key is loaded from the service; it is saved in the
+    // settings once its load has succeeded, and loaded gets the load's outcome. Any other key is saved now.
+    void SetCurrentContextKey(std::string_view key, bool reload, BoolCallback loaded = {});
     void StartNewContext();
+    // Each request below calls back false on failure; a failed load, delete or mark leaves its reason in
+    // status_ (the reply's error text where it has one, else the network error).
     void CheckConnection(BoolCallback callback, bool validateKeys);
     void LoadCurrentContextFromServer(BoolCallback callback);
     void LoadContextsFromServer(BoolCallback callback);
@@ -90,6 +94,11 @@ public:
     // Moves the current entry; with execute the host follows. Throws the failed check "value >= -1".
     void SetCurrentEntryIndex(std::int32_t value, bool execute);
     void ReplayEntries(std::int32_t end);
+    // The index among the current context's messages of the script that the entry stands for: its last
+    // message when that is a script the service sent to be run. -1 for an entry out of range or one that
+    // ends in an error text, a refusal ("ERR_..."), an empty answer or the answer to a chain's final
+    // error report; such an entry is never run and its answer never becomes a verified script.
+    std::int32_t FindEntryScript(std::int32_t entryIndex);
 
     std::wstring balance_;
     std::wstring cost_;
@@ -119,7 +128,8 @@ private:
     void OnGetContextReply(int error, const QJsonDocument& document, const std::string& key,
                            const BoolCallback& callback);
     void OnGetContextsReply(int error, const QJsonDocument& document, const BoolCallback& callback);
-    void OnDeleteHistoriesReply(int error, const std::vector<std::string>& keys, const BoolCallback& callback);
+    void OnDeleteHistoriesReply(int error, const QJsonDocument& document, const std::vector<std::string>& keys,
+                                const BoolCallback& callback);
     void OnMarkCorrectReply(int error, const QJsonDocument& document, std::int32_t messageId, const std::string& key,
                             const BoolCallback& callback);
 
@@ -131,10 +141,17 @@ private:
     QJsonObject BuildRunBody(std::wstring_view prompt, bool isError, bool noOp, std::int32_t target) const;
     std::string EncodedUserKey() const;
     Context* AdoptNewContext(const std::string& key, const std::wstring& label);
-    void SaveSetting(const char* key, std::string_view value, const char* expression);
+    bool SaveSetting(const char* key, std::string_view value, const char* expression);
+    // Saves contextKey_ as "CONTEXT_KEY" unless it is saved already.
+    void SaveContextKey();
+    // Sets the Error status "<action> failed: <reason>": the reply's error text, else the network error,
+    // else the fallback.
+    void ReportRequestFailure(const char* action, int error, const QJsonDocument& document,
+                              const char* fallback = "the answer cannot be read");
 
     std::string serverUrl_;
     std::unique_ptr<HttpClient> httpClient_;
+    std::string savedContextKey_;
     std::wstring pendingScript_;
     std::int32_t fixCount_ = 0;
 };

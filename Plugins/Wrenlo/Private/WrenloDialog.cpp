@@ -268,13 +268,17 @@ void WrenloDialog::checkConnectionFinished()
                 ui_->buttonEvaluate->setEnabled(false);
                 SetStatus(QStringLiteral("Checking connection (attempt %1)...").arg(failedCheckCount_));
                 ShowCoreStatus();
+                // The first successful check after this one says so again.
+                readyShown_ = false;
                 return;
             }
             ui_->promptTextEdit->setEnabled(true);
             ui_->buttonEvaluate->setEnabled(true);
-            if (!isBusy_ && !readyShown_)
+            if (!readyShown_)
             {
-                SetStatus(QStringLiteral("Ready"));
+                // While a chain runs, its own status stays.
+                if (!isBusy_)
+                    SetStatus(QStringLiteral("Ready"));
                 readyShown_ = true;
             }
             if (!wrenlo_.userKey_.empty())
@@ -289,6 +293,8 @@ void WrenloDialog::checkConnectionFinished()
                     {
                         if (loaded)
                             ui_->deleteHistoryButton->setEnabled(!wrenlo_.GetCurrentContextMessages().empty());
+                        else
+                            ShowCoreStatus();
                     });
             }
             // A context loaded on its own (the saved current one) does not stand for the list.
@@ -450,7 +456,14 @@ void WrenloDialog::MarkCorrect(int messageId, bool verify)
     try
     {
         wrenlo_.MarkCorrect(
-            messageId, [this](bool) { markCorrectInFlight_ = false; }, verify);
+            messageId,
+            [this](bool marked)
+            {
+                markCorrectInFlight_ = false;
+                if (!marked)
+                    ShowCoreStatus();
+            },
+            verify);
     }
     catch (...)
     {

@@ -212,7 +212,10 @@ void WrenloDialog::MessageDelegate::paint(QPainter* painter, const QStyleOptionV
         }
         else if (!following.empty())
         {
-            if (lastType == Message::Type::Code)
+            // An answer that is no script to run (a refusal, an empty one) can be neither marked nor run.
+            if (lastType != Message::Type::Error && wrenlo.FindEntryScript(entryIndex) == -1)
+                paintIcon(icons.error, ProblemIcon);
+            else if (lastType == Message::Type::Code)
                 paintIcon(icons.thumbUpGrey, MarkableIcon);
             else if (lastType == Message::Type::Error)
                 paintIcon(icons.error, ProblemIcon);
@@ -467,7 +470,12 @@ bool WrenloDialog::ContextDelegate::editorEvent(QEvent* event, QAbstractItemMode
                             [window, &selected]
                             {
                                 window->wrenlo_.DeleteHistories(Span<const std::string>(selected),
-                                                                [window](bool) { window->contextsModel_->Reset(); });
+                                                                [window](bool deleted)
+                                                                {
+                                                                    window->contextsModel_->Reset();
+                                                                    if (!deleted)
+                                                                        window->ShowCoreStatus();
+                                                                });
                             });
                     });
             menu.exec(Truncated(mouseEvent->globalPosition()));
@@ -480,7 +488,16 @@ bool WrenloDialog::ContextDelegate::editorEvent(QEvent* event, QAbstractItemMode
         if (listedRow && !window->historyMoveInFlight_)
         {
             const std::string key = keys[row];
-            window->Guarded([window, &key] { window->wrenlo_.SetCurrentContextKey(key, true); });
+            window->Guarded(
+                [window, &key]
+                {
+                    window->wrenlo_.SetCurrentContextKey(key, true,
+                                                         [window](bool loaded)
+                                                         {
+                                                             if (!loaded)
+                                                                 window->ShowCoreStatus();
+                                                         });
+                });
         }
         return true;
     default:

@@ -107,6 +107,23 @@ TEST_F(HttpClientTest, PostSendsIndentedJsonAndGetNoContentType)
     EXPECT_FALSE(requests[1].HasHeader("Content-Type"));
 }
 
+TEST_F(HttpClientTest, FollowsARedirectWithinTheServiceOnly)
+{
+    Service().InjectFault("/get_contexts", ServiceFault::Redirect((Service().BaseUrl() + "/health").toUtf8()));
+    const auto followed = Get("/get_contexts");
+    ASSERT_TRUE(WaitUntil([&] { return followed->calls > 0; }));
+    EXPECT_EQ(followed->error, 0);
+    EXPECT_EQ(followed->document.object().value("status").toString(), "ok");
+
+    // The same address by another name is another origin.
+    const QString otherName = Service().BaseUrl().replace("127.0.0.1", "localhost");
+    Service().InjectFault("/get_contexts", ServiceFault::Redirect((otherName + "/health").toUtf8()));
+    const auto refused = Get("/get_contexts");
+    ASSERT_TRUE(WaitUntil([&] { return refused->calls > 0; }));
+    EXPECT_EQ(refused->error, QNetworkReply::InsecureRedirectError);
+    EXPECT_EQ(Service().RequestsTo("/health").size(), 1u);
+}
+
 TEST_F(HttpClientTest, CallsBackInTheOrderRepliesFinish)
 {
     Service().InjectFault("/get_contexts", ServiceFault::Delayed(300));

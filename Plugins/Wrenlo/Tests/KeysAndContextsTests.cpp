@@ -54,8 +54,11 @@ TEST_F(KeysTest, ValidateKeysRepliesDecideTheCheck)
     };
     const std::vector<Case> cases = {
         {"normal", reply(0, std::nullopt), true, "", false, L"100.00"},
-        {"empty body", reply(0, QByteArray()), true, "", false, L""},
-        {"not an object", reply(0, QByteArray("\"text\"")), true, "", false, L""},
+        // A body that is not the service's answer is a failed check, never a valid key.
+        {"empty body", reply(0, QByteArray()), false, "", false, L"old"},
+        {"not JSON", reply(0, QByteArray("<html>proxy</html>")), false, "", false, L"old"},
+        {"not an object", reply(0, QByteArray("\"text\"")), false, "", false, L"old"},
+        {"no balance", reply(0, QByteArray(R"({"clnt_ver":1})")), false, "", false, L"old"},
         {"404 without body", reply(404, QByteArray()), false, "User or context not found", true, L"old"},
         {"404 with message", reply(404, QByteArray(R"({"message":"Key expired"})")), false, "Key expired", true,
          L"old"},
@@ -67,8 +70,9 @@ TEST_F(KeysTest, ValidateKeysRepliesDecideTheCheck)
         {"client version 2", reply(0, std::nullopt, {{"clnt_ver", 2}}), false,
          "Please update Wrenlo client to v2+ (current: v1)", false, L"old"},
         {"server error", reply(500, std::nullopt), false, "", false, L"old"},
-        {"wrong types", reply(0, std::nullopt, {{"balance", 5}, {"clnt_ver", "9"}, {"lcmv", "true"}}), true, "", false,
-         L""},
+        {"balance of another type", reply(0, std::nullopt, {{"balance", 5}}), false, "", false, L"old"},
+        {"version of another type", reply(0, std::nullopt, {{"clnt_ver", "9"}}), false, "", false, L"old"},
+        {"mark of another type", reply(0, std::nullopt, {{"lcmv", "true"}}), false, "", false, L"old"},
     };
     for (const auto& c : cases)
     {

@@ -4,6 +4,8 @@
 
 #include "Plugins/Wrenlo/Tests/WrenloDialogFixture.h"
 
+#include "NativeTools/ConfigFile.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
@@ -360,6 +362,106 @@ TEST_F(WrenloListsTest, DoubleClicksMoveDirectlyOrThroughCheckpointsInTheBackgro
     EXPECT_EQ(host_.runs.size(), 2u);
 }
 
+TEST_F(WrenloListsTest, ChoosingAnEntryRunsOnlyScriptsThatTheServiceSentToBeRun)
+{
+    Connect();
+    const auto send = [&](const QString& prompt)
+    {
+        Prompt()->setPlainText(prompt);
+        QTest::keyClick(Prompt(), Qt::Key_Return);
+        EXPECT_TRUE(WaitUntil([&] { return History()->isEnabled(); }));
+    };
+    const auto choose = [&](int row) { DoubleClick(History(), QPoint(10, HistoryRow(row).center().y())); };
+    Service().SetAnswer("make a box", "box()");
+    send("make a box");
+
+    const QString user = QString::fromLatin1(UserKey);
+    const struct
+    {
+        const char* prompt;
+        std::function<void()> arrange;
+        const char* status;
+    } cases[] = {
+        {"make a ball", [&] { Service().AddUser(user, 0.0); }, "No credit remaining. Please top up."},
+        {"make a cone",
+         [&] {
+             Service().InjectFault("/run", ServiceFault::Overriding({{"result", ""}}));
+         },
+         "Prompt didn't result in a command"},
+        // Six failing runs, then the final report, whose answer is a script that must never run.
+        {"break the box",
+         [&]
+         {
+             Service().SetAnswer("break the box", "fixed()", 6, "bad()");
+             host_.failingScripts[L"bad()"] = L"unknown function bad";
+         },
+         "Command failed, adjust your prompt"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.prompt);
+        c.arrange();
+        send(c.prompt);
+        Service().AddUser(user, 10.0);
+        ASSERT_EQ(StatusText(), c.status);
+        const int rows = HistoryRows();
+        ASSERT_GE(rows, 3);
+
+        // Back to the base state and forward to the new entry: the earlier script runs again, the new
+        // entry's answer does not.
+        host_.runs.clear();
+        dialog_->SetStatus("before the replay");
+        choose(0);
+        choose(rows - 1);
+        ASSERT_EQ(FillOf(rows - 1), QColor(Qt::darkYellow));
+        std::vector<std::wstring> scripts;
+        for (const auto& run : host_.runs)
+            scripts.push_back(run.script);
+        EXPECT_EQ(scripts, std::vector<std::wstring>({L"box()"}));
+        EXPECT_EQ(StatusText(), "before the replay");
+    }
+}
+
+TEST_F(WrenloListsTest, MarkingAnEntryWithoutAScriptNeverMakesOneOfItsMessagesAScript)
+{
+    const QString key = AddContext({{0, "make a box", -1},
+                                    {1, "bad()", -1},
+                                    {2, "unknown function bad", -1},
+                                    {0, "make a ball", -1},
+                                    {1, "ERR_NO_CREDIT", -1},
+                                    {0, "make a cone", -1},
+                                    {1, "cone()", -1},
+                                    {0, "make nothing", -1},
+                                    {1, "", -1}});
+    Connect();
+    OpenContext(key);
+    // An answer that is no script to run can be neither marked nor run.
+    EXPECT_EQ(IconTips(4), QStringList({ProblemTip, ScriptTip}));
+    // The window offers no mark for the first two entries, so the window's core is asked directly with
+    // the ids of their last messages; the service accepts the marks. One mark is under way at a time, so
+    // once the real script's mark shows, the others have been answered.
+    const auto mark = [&](int message)
+    {
+        EXPECT_TRUE(WaitUntil(
+            [&]
+            {
+                dialog_->MarkCorrect(MessageId(key, message), true);
+                return Service().FindContext(key)->messages[message].type == 3;
+            }));
+    };
+    mark(2);
+    mark(4);
+    mark(6);
+    ASSERT_TRUE(WaitUntil([&] { return ToolTipAt(IconCentre(3, 0)) == UnmarkTip; }));
+    EXPECT_EQ(IconTips(1), QStringList({ProblemTip, ScriptTip, ProblemTip}));
+    EXPECT_EQ(IconTips(2), QStringList({ProblemTip, ScriptTip}));
+
+    DoubleClick(History(), QPoint(10, HistoryRow(0).center().y()));
+    DoubleClick(History(), QPoint(10, HistoryRow(4).center().y()));
+    ASSERT_EQ(host_.runs.size(), 1u);
+    EXPECT_EQ(host_.runs[0].script, L"cone()");
+}
+
 TEST_F(WrenloListsTest, BackgroundMoveOvertakenByANewContextLeavesTheHostAlone)
 {
     const QString key = AddThreeEntryContext();
@@ -424,6 +526,53 @@ TEST_F(WrenloListsTest, ContextsListTakesClicksDoubleClicksAndDeleteFromItsMenu)
     EXPECT_EQ(Contexts()->model()->index(0, 0).data().toString(), "Boxes");
     // The current context was not the deleted one.
     EXPECT_EQ(HistoryRows(), 4);
+}
+
+TEST_F(WrenloListsTest, FailedLoadsMarksAndDeletesAreShownAndTheSavedContextStaysUntilALoadSucceeds)
+{
+    const QString older = AddThreeEntryContext();
+    const QString newer = AddContext({{0, "make a torus", -1}, {1, "torus()", -1}}, "Torus");
+    const auto savedKey = [&]
+    {
+        std::string key;
+        ConfigFile(SettingsPath()).GetValue("CONTEXT_KEY", key);
+        return QString::fromStdString(key);
+    };
+    Connect();
+    OpenContext(older);
+    ASSERT_EQ(savedKey(), older);
+
+    Service().InjectFault("/get_context", ServiceFault::Status(500, R"({"message":"Database is down"})"));
+    DoubleClick(Contexts(), ContextRow(0).center());
+    ASSERT_TRUE(WaitUntil([&] { return StatusText() == "Loading the history failed: Database is down"; }))
+        << StatusText().toStdString();
+    EXPECT_EQ(StatusStyle(), "QLabel { color : red; }");
+    EXPECT_EQ(savedKey(), older);
+    // The next check loads the chosen context again; once it has come, it is the saved one.
+    Tick();
+    ASSERT_TRUE(WaitUntil([&] { return HistoryRows() == 2; }));
+    EXPECT_EQ(savedKey(), newer);
+    EXPECT_EQ(StatusText(), "Loading the history failed: Database is down");
+
+    Service().InjectFault("/mark_correct", ServiceFault::Overriding({{"error_string", "Message is locked"}}));
+    QTest::mouseClick(History()->viewport(), Qt::LeftButton, Qt::NoModifier, IconCentre(1, 0));
+    ASSERT_TRUE(WaitUntil([&] { return StatusText() == "Marking the result failed: Message is locked"; }))
+        << StatusText().toStdString();
+    EXPECT_EQ(ToolTipAt(IconCentre(1, 0)), MarkTip);
+
+    Service().InjectFault("/delete_contexts", ServiceFault::Status(500));
+    WithNextModal(
+        [&](QWidget* popup)
+        {
+            auto* menu = qobject_cast<QMenu*>(popup);
+            ASSERT_NE(menu, nullptr);
+            menu->actions().value(0)->trigger();
+            menu->close();
+        },
+        [&] { QTest::mouseClick(Contexts()->viewport(), Qt::RightButton, Qt::NoModifier, ContextRow(1).center()); });
+    ASSERT_TRUE(WaitUntil([&] { return StatusText() == "Deleting the history failed: service error"; }))
+        << StatusText().toStdString();
+    EXPECT_EQ(Contexts()->model()->rowCount(), 2);
 }
 
 TEST_F(WrenloListsTest, ContextsListShowsOnlyListedContextsAndLoadsTheListLater)

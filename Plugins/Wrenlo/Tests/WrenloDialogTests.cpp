@@ -300,6 +300,33 @@ TEST_F(WrenloWindowTest, FailedChecksCountAttemptsFromOneAfterEachSuccess)
     Tick();
     ASSERT_TRUE(WaitUntil([&] { return StatusText() == "Checking connection (attempt 1)..."; }));
     EXPECT_FALSE(DoIt()->isEnabled());
+    // Back from the outage, the window says so.
+    Tick();
+    ASSERT_TRUE(WaitUntil([&] { return StatusText() == "Ready"; }));
+    EXPECT_TRUE(DoIt()->isEnabled());
+}
+
+TEST_F(WrenloWindowTest, AKeyCheckAnswerThatIsNotTheServicesIsAFailedCheck)
+{
+    for (const QByteArray& body : {QByteArray(), QByteArray("<html>proxy</html>"), QByteArray(R"({"balance":5})")})
+    {
+        SCOPED_TRACE(body.toStdString());
+        Service().InjectFault("/validate_keys", ServiceFault::Body(body));
+        MakeDialog();
+        if (Find<QLineEdit>("userKeyLineEdit")->text().isEmpty())
+            QTest::keyClicks(Find<QLineEdit>("userKeyLineEdit"), QString::fromLatin1(UserKey));
+        dialog_->Initialize();
+        ASSERT_TRUE(WaitUntil([&] { return StatusText() == "Checking connection (attempt 1)..."; }))
+            << StatusText().toStdString();
+        EXPECT_FALSE(DoIt()->isEnabled());
+        EXPECT_NE(Balance(), "$ remaining");
+        // The next tick checks the keys again.
+        const int checks = RequestCount("/validate_keys");
+        Tick();
+        ASSERT_TRUE(WaitUntil([&] { return StatusText() == "Ready"; }));
+        EXPECT_EQ(RequestCount("/validate_keys"), checks + 1);
+        EXPECT_EQ(Balance(), "$10.00 remaining");
+    }
 }
 
 TEST_F(WrenloWindowTest, RefusedKeyShowsTheCoresReasonInPlaceOfTheAttempt)
@@ -595,6 +622,46 @@ TEST_F(WrenloWindowTest, AFailingHostCallEndsTheBusyLookWithItsText)
     EXPECT_EQ(StatusStyle(), "QLabel { color : red; }");
     Settle();
     EXPECT_EQ(RequestCount("/run"), 0);
+}
+
+TEST_F(WrenloWindowTest, ARunWhoseConnectionDropsIsSentOnceAndShownAsAFailedRun)
+{
+    Connect();
+    ServiceFault dropped;
+    dropped.drop = true;
+    Service().InjectFault("/run", dropped);
+    SendPrompt("make a box");
+    ASSERT_TRUE(WaitUntil([&] { return IsIdleLook(); }));
+    // The service took the request before the connection dropped: it is charged once and never again.
+    EXPECT_EQ(RequestCount("/run"), 1);
+    EXPECT_EQ(Service().Balance(QString::fromLatin1(UserKey)), 9.75);
+    EXPECT_EQ(StatusText(), "Prompt didn't result in a command");
+    EXPECT_TRUE(host_.runs.empty());
+
+    SendPrompt("make a ball");
+    ASSERT_TRUE(WaitUntil([&] { return IsIdleLook(); }));
+    EXPECT_EQ(RequestCount("/run"), 2);
+    EXPECT_EQ(StatusText(), "Success (if result is OK, please press \"like\")");
+}
+
+TEST_F(WrenloWindowTest, RequestsFollowNoRedirectToAnotherOrigin)
+{
+    WrenloService elsewhere;
+    ASSERT_NE(elsewhere.Listen(), 0);
+    elsewhere.AddUser(QString::fromLatin1(UserKey), 10.0);
+    elsewhere.SetAnswer("make a box", "delete everything");
+    Connect();
+
+    Service().InjectFault("/run", ServiceFault::Redirect((elsewhere.BaseUrl() + "/run").toUtf8()));
+    SendPrompt("make a box");
+    ASSERT_TRUE(WaitUntil([&] { return IsIdleLook(); }));
+    EXPECT_EQ(StatusText(), "Prompt didn't result in a command");
+    EXPECT_TRUE(host_.runs.empty());
+
+    Service().InjectFault("/health", ServiceFault::Redirect((elsewhere.BaseUrl() + "/health").toUtf8()));
+    Tick();
+    ASSERT_TRUE(WaitUntil([&] { return StatusText() == "Checking connection (attempt 1)..."; }));
+    EXPECT_TRUE(elsewhere.Requests().empty());
 }
 
 TEST_F(WrenloWindowTest, CloseSlotAsksTheHostToHideThePanel)
