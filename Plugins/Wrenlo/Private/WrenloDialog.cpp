@@ -146,6 +146,11 @@ void WrenloDialog::Initialize()
     Guarded([this] { CheckConnection(); });
 }
 
+bool WrenloDialog::IsHistoryMoveInFlight() const
+{
+    return historyMoveInFlight_;
+}
+
 void WrenloDialog::reject()
 {
     if (isWindow())

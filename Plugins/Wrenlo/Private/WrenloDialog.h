@@ -35,6 +35,9 @@ class PromptTextEditEventFilter;
 class WrenloDialog : public QDialog
 {
     Q_OBJECT
+    // True while a history move runs in the background: until it has finished, a double click on the
+    // history is ignored and no prompt chain starts.
+    Q_PROPERTY(bool historyMoveInFlight READ IsHistoryMoveInFlight)
 
 public:
     class MessageModel;
@@ -50,6 +53,8 @@ public:
 
     // Starts the connection checks (a check now, then one every ten seconds); later calls do nothing.
     Q_INVOKABLE void Initialize();
+
+    bool IsHistoryMoveInFlight() const;
 
     // The host undid or redid the checkpoint of that message: the history follows without running anything.
     void OnHostUndo(int messageId);
