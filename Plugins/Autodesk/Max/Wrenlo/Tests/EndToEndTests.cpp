@@ -216,9 +216,14 @@ TEST_F(EndToEndTest, APromptRunsUnderOneUndoStepThatTheHistoryFollowsThroughHost
     EXPECT_EQ(PromptField(), QString());
 }
 
-// Double-clicks the history row (0 is the base state) and waits until the scene has the node or not.
+// Double-clicks the history row (0 is the base state) and waits until the panel has finished the move and the
+// scene has the node or not. A move through checkpoints finishes after the host has moved, and the panel ignores
+// double clicks until then.
 void ChooseHistoryRow(int row, const wchar_t* node, bool present)
 {
+    auto* panel = session->host->MainWindow()->findChild<QDockWidget*>(QStringLiteral("wrenlo"))->widget();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->property("historyMoveInFlight").isValid());
     auto* view = session->host->MainWindow()->findChild<QListView*>(QStringLiteral("messagesListView"));
     ASSERT_NE(view, nullptr);
     // The view lays out its rows late after a model reset; the row must be where the click goes.
@@ -231,8 +236,13 @@ void ChooseHistoryRow(int row, const wchar_t* node, bool present)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-    EXPECT_TRUE(
-        ProcessEventsUntil([&] { return GetMaxSdkControl().Nodes().count(node) == (present ? 1u : 0u); }, TimeoutMs))
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&]
+        {
+            return !panel->property("historyMoveInFlight").toBool() &&
+                   GetMaxSdkControl().Nodes().count(node) == (present ? 1u : 0u);
+        },
+        TimeoutMs))
         << "row " << row;
 }
 
