@@ -1,6 +1,7 @@
 #pragma once
-// Operations on the sorted site-info lists of mesh edges: the nearest info for a point, the merging of
-// new infos into a list, and its pruning to the infos that are nearest somewhere along the edge. Every
+// Operations on the site-info lists of mesh edges: the nearest info for a point, the projection of an
+// edge's infos across a triangle, the merging of new infos into a list, and its pruning to the infos
+// that are nearest somewhere along the edge. Every
 // list given as sorted must be sorted by SiteInfo's operator<; results are sorted the same way.
 
 #include "Geometry/Native/VoronoiOnMesh/SiteInfo.h"
@@ -27,6 +28,20 @@ std::optional<std::uint32_t> GetClosestToPointSiteInfoIndex(const std::vector<Si
 template <typename T>
 std::vector<SiteInfo<T>> MergeSiteInfos(const std::vector<SiteInfo<T>>& sortedSiteInfos,
                                         std::vector<SiteInfo<T>> newSiteInfos, T tolerance, T fractionTolerance);
+
+// Carries the infos of a triangle's source edge onto its target edge. Everything is in the target's
+// working frame: the common vertex at (0, 0), the target edge's other end at (edgeLength, 0) and the
+// source edge's other end at srcEdgePoint, as UnfoldSiteInfos leaves them. Straight paths through an
+// info's window on the source edge light part of the target edge (a copy of the info); the rest is
+// reached by bending at the window's ends, which become new sources with the bent length as distance;
+// infos that can only pass the common vertex leave one source there, the nearest of them (site -1 when
+// none). Source windows are read from the source edge's orientation (sourceReversed 1: measured from
+// its second vertex, which is the common vertex), output visibilities stored in the target's
+// (targetReversed 1: the common vertex is the target's second vertex). The result is unsorted and may
+// be empty. Throws std::logic_error for an empty list or a degenerate or wrongly oriented triangle.
+template <typename T>
+std::vector<SiteInfo<T>> ProjectSiteInfos(const std::vector<SiteInfo<T>>& srcClosestSiteInfos, int targetReversed,
+                                          int sourceReversed, T edgeLength, const Matrix<2, 1, T>& srcEdgePoint);
 
 } // namespace Talvor::Geometry::VoronoiOnMesh::SiteInfoUtils
 

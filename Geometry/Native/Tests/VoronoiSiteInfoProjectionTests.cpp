@@ -1,0 +1,245 @@
+#include "Geometry/Native/VoronoiOnMesh/SiteInfoUtils.h"
+#include "Testing/NativeTools/AssertionCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Talvor::Geometry::VoronoiOnMesh
+{
+namespace
+{
+
+using SiteInfoUtils::ProjectSiteInfos;
+
+template <typename T>
+class SiteInfoProjectionTest : public ::testing::Test
+{
+protected:
+    using V2 = Matrix<2, 1, T>;
+    using Info = SiteInfo<T>;
+    using List = std::vector<Info>;
+
+    static constexpr T Tolerance = std::is_same_v<T, float> ? T(2e-6) : T(1e-12);
+
+    static Info Make(int site, T x, T y, T distance, T start, T end)
+    {
+        return Info(site, V2(x, y), distance, {start, end}, {T(1) - end, T(1) - start});
+    }
+
+    // The output's expected source and interval from the common vertex, visibilities as stored with
+    // the target reversed flag 0.
+    static void ExpectInfo(const Info& actual, int site, T x, T y, T distance, T from, T to)
+    {
+        EXPECT_EQ(actual.siteIndex, site);
+        EXPECT_NEAR(actual.position.x(), x, Tolerance);
+        EXPECT_NEAR(actual.position.y(), y, Tolerance);
+        EXPECT_NEAR(actual.distance, distance, 4 * Tolerance);
+        EXPECT_NEAR(actual.visibility.startFrac, from, Tolerance);
+        EXPECT_NEAR(actual.visibility.endFrac, to, Tolerance);
+        EXPECT_NEAR(actual.reversedVisibility.startFrac, 1 - to, Tolerance);
+        EXPECT_NEAR(actual.reversedVisibility.endFrac, 1 - from, Tolerance);
+    }
+
+    static std::string Failure(const List& infos, const V2& srcEdgePoint)
+    {
+        try
+        {
+            ProjectSiteInfos(infos, 0, 0, T(1), srcEdgePoint);
+        }
+        catch (const std::logic_error& e)
+        {
+            return e.what();
+        }
+        return "no failure";
+    }
+
+    Testing::AssertionCapture assertions_;
+};
+using ScalarTypes = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(SiteInfoProjectionTest, ScalarTypes);
+
+// The target edge runs from (0, 0) to (1, 0), the source edge from (0, 0) to (0, 1).
+TYPED_TEST(SiteInfoProjectionTest, WindowsLightTheTargetEdgeDirectlyOrThroughTheirEnds)
+{
+    using T = TypeParam;
+    using V2 = typename TestFixture::V2;
+    using List = typename TestFixture::List;
+    const auto make = &TestFixture::Make;
+    const V2 up(0, 1);
+    const T inf = std::numeric_limits<T>::infinity();
+
+    // The ray through (0, 1) misses the target edge: direct light all along it.
+    List out = ProjectSiteInfos(List{make(2, -1, T(0.5), 0, 0, 1)}, 0, 0, T(1), up);
+    ASSERT_EQ(out.size(), 1u);
+    TestFixture::ExpectInfo(out[0], 2, -1, T(0.5), 0, 0, 1);
+
+    // Below the target edge's line: only the common vertex gets through, and the nearest such source.
+    out = ProjectSiteInfos(List{make(2, -1, T(-0.5), 0, 0, 1)}, 0, 0, T(1), up);
+    ASSERT_EQ(out.size(), 1u);
+    TestFixture::ExpectInfo(out[0], 2, 0, 0, T(std::sqrt(1.25)), 0, 1);
+    out =
+        ProjectSiteInfos(List{make(3, -1, T(-0.5), T(0.5), 0, 1), make(4, -1, T(-0.5), T(0.2), 0, 1)}, 0, 0, T(1), up);
+    ASSERT_EQ(out.size(), 1u);
+    TestFixture::ExpectInfo(out[0], 4, 0, 0, T(std::sqrt(1.25) + 0.2), 0, 1);
+
+    // A window in the middle: its start, the direct light, its end, in this order.
+    out = ProjectSiteInfos(List{make(1, T(-0.1), 2, 0, T(0.25), T(0.75))}, 0, 0, T(1), up);
+    ASSERT_EQ(out.size(), 3u);
+    TestFixture::ExpectInfo(out[0], 1, 0, T(0.25), T(std::hypot(0.1, 1.75)), 0, T(0.1 / 7));
+    TestFixture::ExpectInfo(out[1], 1, T(-0.1), 2, 0, T(0.1 / 7), T(0.06));
+    TestFixture::ExpectInfo(out[2], 1, 0, T(0.75), T(std::hypot(0.1, 1.25)), T(0.06), 1);
+    EXPECT_NEAR(out[2].distance, T(1.2539936), T(1e-6));
+
+    // The ray through the window's start meets the edge at its far end: the start lights it all.
+    out = ProjectSiteInfos(List{make(1, -1, T(0.5), 0, T(0.25), T(0.75))}, 0, 0, T(1), up);
+    ASSERT_EQ(out.size(), 1u);
+    TestFixture::ExpectInfo(out[0], 1, 0, T(0.25), T(std::hypot(1.0, 0.25)), 0, 1);
+    // ... or beyond it.
+    out = ProjectSiteInfos(List{make(1, -2, T(0.5), 0, T(0.25), T(0.75))}, 0, 0, T(1), up);
+    ASSERT_EQ(out.size(), 1u);
+    TestFixture::ExpectInfo(out[0], 1, 0, T(0.25), T(std::hypot(2.0, 0.25)), 0, 1);
+
+    // On the crossed triangle's side of the source edge: nothing.
+    EXPECT_TRUE(ProjectSiteInfos(List{make(1, T(0.3), T(0.2), 0, 0, 1)}, 0, 0, T(1), up).empty());
+
+    // Target reversed: intervals are stored from the target's other end.
+    out = ProjectSiteInfos(List{make(2, -1, T(0.5), 0, 0, 1)}, 1, 0, T(1), up);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].reversedVisibility.startFrac, T(0));
+    EXPECT_EQ(out[0].reversedVisibility.endFrac, T(1));
+    EXPECT_EQ(out[0].visibility.startFrac, T(0));
+    EXPECT_EQ(out[0].visibility.endFrac, T(1));
+    // A window whose direct light is (0.2, 0.7) from the common vertex.
+    const T m = T(1) / T(3);
+    const T k = T(1.4) / T(1.7);
+    out = ProjectSiteInfos(List{make(2, -1, 2, 0, m, k)}, 1, 0, T(1), up);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_NEAR(out[1].reversedVisibility.startFrac, T(0.2), T(1e-6));
+    EXPECT_NEAR(out[1].reversedVisibility.endFrac, T(0.7), T(1e-6));
+    EXPECT_NEAR(out[1].visibility.startFrac, T(0.3), T(1e-6));
+    EXPECT_NEAR(out[1].visibility.endFrac, T(0.8), T(1e-6));
+    // Source reversed: the window is read from the reversed visibility.
+    out = ProjectSiteInfos(List{SiteInfo<T>(2, V2(-1, 2), 0, {T(1) - k, T(1) - m}, {m, k})}, 0, 1, T(1), up);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_NEAR(out[1].visibility.startFrac, T(0.2), T(1e-6));
+    EXPECT_NEAR(out[1].visibility.endFrac, T(0.7), T(1e-6));
+    EXPECT_EQ(out[0].distance < inf, true);
+}
+
+TYPED_TEST(SiteInfoProjectionTest, RefusesEmptyListsAndDegenerateTriangles)
+{
+    using T = TypeParam;
+    using V2 = typename TestFixture::V2;
+    using List = typename TestFixture::List;
+    const List one{TestFixture::Make(0, -1, T(0.5), 0, 0, 1)};
+    EXPECT_EQ(TestFixture::Failure(List{}, V2(0, 1)), "!srcClosestSiteInfos.empty()");
+    EXPECT_EQ(TestFixture::Failure(one, V2(T(0.5), 0)), "triangleCrossProd != 0");
+    EXPECT_EQ(TestFixture::Failure(one, V2(0, 0)), "triangleCrossProd != 0");
+    // A triangle below the target edge works as its mirror image.
+    const List out = ProjectSiteInfos(List{TestFixture::Make(0, -1, T(-0.5), 0, 0, 1)}, 0, 0, T(1), V2(0, -1));
+    ASSERT_EQ(out.size(), 1u);
+    TestFixture::ExpectInfo(out[0], 0, -1, T(-0.5), 0, 0, 1);
+}
+
+// A planar oracle: a source behind a window of the source edge reaches a point X of the target edge
+// straight through the window when the segment to X crosses it, else around the nearer window end
+// (the common vertex being one when the window starts there). The lowest output visible at X gives
+// exactly that length.
+TYPED_TEST(SiteInfoProjectionTest, RandomWindowsAgainstPlanarShortestPaths)
+{
+    using T = TypeParam;
+    using V2 = typename TestFixture::V2;
+    using List = typename TestFixture::List;
+    std::mt19937 random(31);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double tolerance = std::is_same_v<T, float> ? 2e-5 : 1e-10;
+
+    int bent = 0;
+    int straight = 0;
+    for (int trial = 0; trial < 500; ++trial)
+    {
+        const double length = 0.5 + 1.5 * unit(random);
+        const double angle = std::numbers::pi * (0.05 + 0.9 * unit(random));
+        const double sourceLength = 0.5 + 1.5 * unit(random);
+        const V2 srcEdgePoint(T(sourceLength * std::cos(angle)), T(sourceLength * std::sin(angle)));
+        const int targetReversed = int(unit(random) * 2);
+        const int sourceReversed = int(unit(random) * 2);
+
+        // A source on the far side of the source edge, anywhere around it.
+        V2 p;
+        do
+            p = V2(T((unit(random) - 0.5) * 6), T((unit(random) - 0.5) * 6));
+        while (!(p % srcEdgePoint < T(-0.01)));
+        double windowStart = unit(random) < 0.25 ? 0.0 : unit(random);
+        double windowEnd = unit(random) < 0.25 ? 1.0 : unit(random);
+        if (windowStart > windowEnd)
+            std::swap(windowStart, windowEnd);
+        if (windowEnd - windowStart < 0.01)
+            continue;
+        const T start = T(windowStart);
+        const T end = T(windowEnd);
+        const T distance = T(unit(random));
+        const SiteInfoVisibility<T> measured{start, end};
+        const SiteInfoVisibility<T> opposite{T(1) - end, T(1) - start};
+        const List source{
+            SiteInfo<T>(0, p, distance, sourceReversed ? opposite : measured, sourceReversed ? measured : opposite)};
+
+        const List out = ProjectSiteInfos(source, targetReversed, sourceReversed, T(length), srcEdgePoint);
+        ASSERT_FALSE(out.empty()) << "trial " << trial;
+
+        const double px = double(p.x());
+        const double py = double(p.y());
+        const double s0x = double(start) * double(srcEdgePoint.x());
+        const double s0y = double(start) * double(srcEdgePoint.y());
+        const double s1x = double(end) * double(srcEdgePoint.x());
+        const double s1y = double(end) * double(srcEdgePoint.y());
+        for (int k = 0; k < 200; ++k)
+        {
+            const double x = (k + 0.5) / 200 * length;
+            // Where the segment from the source to X crosses the source edge's line, as a fraction of the
+            // edge: p + t (X - p) = along e.
+            const double ex = double(srcEdgePoint.x());
+            const double ey = double(srcEdgePoint.y());
+            const double denominator = -ex * py - ey * (x - px);
+            const double along = -py * x / denominator;
+            double expected;
+            if (denominator != 0 && along >= double(start) && along <= double(end))
+            {
+                expected = std::hypot(x - px, py);
+                ++straight;
+            }
+            else
+            {
+                expected = std::min(std::hypot(px - s0x, py - s0y) + std::hypot(x - s0x, s0y),
+                                    std::hypot(px - s1x, py - s1y) + std::hypot(x - s1x, s1y));
+                ++bent;
+            }
+            expected += double(distance);
+
+            const double frac = x / length;
+            double lowest = std::numeric_limits<double>::infinity();
+            for (const SiteInfo<T>& info : out)
+            {
+                const SiteInfoVisibility<T>& fromCommon = targetReversed ? info.reversedVisibility : info.visibility;
+                if (!(double(fromCommon.startFrac) <= frac && frac <= double(fromCommon.endFrac)))
+                    continue;
+                lowest = std::min(lowest, std::hypot(x - double(info.position.x()), double(info.position.y())) +
+                                              double(info.distance));
+            }
+            EXPECT_NEAR(lowest, expected, tolerance * (1 + expected)) << "trial " << trial << ", x " << x;
+        }
+    }
+    EXPECT_GT(bent, 10000);
+    EXPECT_GT(straight, 10000);
+}
+
+} // namespace
+} // namespace Talvor::Geometry::VoronoiOnMesh
