@@ -415,8 +415,12 @@ public:
         return true;
     }
 
+    // The x-y members below are templates so that the explicit instantiation of a one-dimensional box
+    // leaves them out on every compiler.
+
     // Bits 1 / 2: x below / above the box; 4 / 8: y below / above. Strict comparisons.
-    constexpr int GetOutcode(const Point& point) const requires(N >= 2)
+    template <int M = N>
+    constexpr int GetOutcode(const Point& point) const requires(M >= 2)
     {
         int code = 0;
         if (point[0] < min_[0])
@@ -430,14 +434,16 @@ public:
         return code;
     }
     // The outcodes share no bit: the segment is not wholly beyond one side (it is not clipped).
-    constexpr bool MayIntersectSegment(const Point& p0, const Point& p1) const requires(N >= 2)
+    template <int M = N>
+    constexpr bool MayIntersectSegment(const Point& p0, const Point& p1) const requires(M >= 2)
     {
         return (GetOutcode(p0) & GetOutcode(p1)) == 0;
     }
     // Inside the triangle in x and y for either winding; points on an edge line count as not positive
     // there, so boundary points fall by edge and winding.
+    template <int M = N>
     static constexpr bool IsPointInTriangle(const Point& p, const Point& a, const Point& b,
-                                            const Point& c) requires(N >= 2)
+                                            const Point& c) requires(M >= 2)
     {
         const bool sab = Detail::IsLeftOf(a[0], a[1], b[0], b[1], p[0], p[1]);
         const bool sac = Detail::IsLeftOf(a[0], a[1], c[0], c[1], p[0], p[1]);
@@ -448,7 +454,8 @@ public:
     }
     // A conservative test: a vertex inside, an edge not wholly beyond one side, or a corner of the
     // box's x-y rectangle inside the triangle.
-    constexpr bool IntersectsTriangle(const Point& a, const Point& b, const Point& c) const requires(N >= 2)
+    template <int M = N>
+    constexpr bool IntersectsTriangle(const Point& a, const Point& b, const Point& c) const requires(M >= 2)
     {
         if (Contains(a) || Contains(b) || Contains(c))
             return true;

@@ -59,14 +59,16 @@ struct FunctionName
     }
 
 private:
-    static consteval bool EndsWithOperator(std::string_view s)
+    // The helpers are constexpr rather than consteval: they run only inside the consteval constructor,
+    // and Clang 14 refuses consteval calls made there.
+    static constexpr bool EndsWithOperator(std::string_view s)
     {
         return s.size() >= 8 && s.substr(s.size() - 8) == "operator";
     }
 
     // The '(' that opens the parameter list: the first one outside template arguments that is not
     // part of an operator's name.
-    static consteval std::size_t FindParameterList(std::string_view s)
+    static constexpr std::size_t FindParameterList(std::string_view s)
     {
         int depth = 0;
         for (std::size_t i = 0; i < s.size(); ++i)
@@ -96,7 +98,7 @@ private:
         return s.size();
     }
 
-    static consteval bool IsNameChar(char c)
+    static constexpr bool IsNameChar(char c)
     {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     }

@@ -41,7 +41,7 @@ public:
     }
 
 private:
-    struct Recorder : Log::IWriter
+    struct Recorder final : Log::IWriter
     {
         void Write(const Log::LogRecord& record) override
         {

@@ -48,8 +48,8 @@ const char* const IconToolTips[] = {
     "Un-verify this result if you changed your mind",
     "This entry has errors in its scripts that were never resolved. It will be skipped.",
     "Click here to see other/intermediate scripts executed by this command",
-    "This entry has an undo/redo checkpoint state in the scene. It won't be executed directly, instead existing "
-    "states will be restored.",
+    ("This entry has an undo/redo checkpoint state in the scene. It won't be executed directly, instead existing "
+     "states will be restored."),
 };
 
 struct HistoryIcons
