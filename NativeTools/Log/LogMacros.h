@@ -40,7 +40,9 @@ void FormatAndLog(ILogger& logger, LogLevel level, const SourceLocation& locatio
     try
     {
         fmt::wmemory_buffer text;
-        fmt::detail::vformat_to<wchar_t>(text, fmt::wstring_view(format), fmt::make_wformat_args(args...));
+        // The context's iterator appends straight into the buffer, as fmt::appender does for narrow text.
+        fmt::vformat_to(fmt::wformat_context::iterator(text), fmt::wstring_view(format),
+                        fmt::make_wformat_args(args...));
         logger.LogMessageWide(level, std::wstring_view(text.data(), text.size()), location, 1);
     }
     catch (...)

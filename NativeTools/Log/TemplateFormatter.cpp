@@ -127,6 +127,12 @@ unsigned FieldsNamedBy(std::wstring_view expanded)
 using SmallBuffer = fmt::basic_memory_buffer<wchar_t, 128>;
 using LineBuffer = fmt::basic_memory_buffer<wchar_t, 512>;
 
+// Appends straight into the buffer: the iterator type of fmt's wide format context.
+fmt::wformat_context::iterator Appender(LineBuffer& buffer)
+{
+    return fmt::wformat_context::iterator(buffer);
+}
+
 std::wstring_view View(const SmallBuffer& buffer)
 {
     return {buffer.data(), buffer.size()};
@@ -171,23 +177,21 @@ struct FieldValues
 // Looks every field up by name, as a line template defines them.
 void FormatNamed(LineBuffer& out, std::wstring_view format, const FieldValues& v)
 {
-    fmt::detail::vformat_to<wchar_t>(
-        out, format,
-        fmt::make_wformat_args(7u, fmt::arg(L"level", v.level), fmt::arg(L"ticks", v.ticks),
-                               fmt::arg(L"thread", v.thread), fmt::arg(L"process", v.process),
-                               fmt::arg(L"memory", v.memory), fmt::arg(L"file", v.file), fmt::arg(L"line", v.line),
-                               fmt::arg(L"fileline", v.fileLine), fmt::arg(L"function", v.function),
-                               fmt::arg(L"this", v.thisText), fmt::arg(L"context", v.context),
-                               fmt::arg(L"message", v.message), fmt::arg(L"datetime", v.dateTime)));
+    fmt::vformat_to(Appender(out), format,
+                    fmt::make_wformat_args(
+                        7u, fmt::arg(L"level", v.level), fmt::arg(L"ticks", v.ticks), fmt::arg(L"thread", v.thread),
+                        fmt::arg(L"process", v.process), fmt::arg(L"memory", v.memory), fmt::arg(L"file", v.file),
+                        fmt::arg(L"line", v.line), fmt::arg(L"fileline", v.fileLine), fmt::arg(L"function", v.function),
+                        fmt::arg(L"this", v.thisText), fmt::arg(L"context", v.context), fmt::arg(L"message", v.message),
+                        fmt::arg(L"datetime", v.dateTime)));
 }
 
 // The same for a template whose field names were turned into argument numbers, without lookups.
 void FormatPositional(LineBuffer& out, std::wstring_view format, const FieldValues& v)
 {
-    fmt::detail::vformat_to<wchar_t>(out, format,
-                                     fmt::make_wformat_args(7u, v.level, v.ticks, v.thread, v.process, v.memory, v.file,
-                                                            v.line, v.fileLine, v.function, v.thisText, v.context,
-                                                            v.message, v.dateTime));
+    fmt::vformat_to(Appender(out), format,
+                    fmt::make_wformat_args(7u, v.level, v.ticks, v.thread, v.process, v.memory, v.file, v.line,
+                                           v.fileLine, v.function, v.thisText, v.context, v.message, v.dateTime));
 }
 
 bool IsNameCharacter(wchar_t c)
@@ -300,8 +304,7 @@ public:
 
     void Run(LineBuffer& out, const FieldValues& v) const
     {
-        fmt::detail::buffer<wchar_t>& buffer = out;
-        fmt::wformat_context context(std::back_inserter(buffer), fmt::wformat_args());
+        fmt::wformat_context context(Appender(out), fmt::wformat_args());
         for (const Step& step : steps_)
         {
             switch (step.field)
