@@ -309,10 +309,8 @@ TEST_F(ProfilerReportsTest, WritesBothReportsAndRunsTheProgramWithItsArguments)
 
 TEST_F(ProfilerReportsTest, GraphvizRendersTheCallGraph)
 {
-    const std::string dot = "/usr/bin/dot";
-    if (!std::filesystem::exists(dot))
-        GTEST_SKIP() << "Graphviz is not installed";
-    EXPECT_TRUE(MakeRecordedProfiler()->WriteReports(base_, dot));
+    // The build finds Graphviz's program and names it here.
+    EXPECT_TRUE(MakeRecordedProfiler()->WriteReports(base_, TALVOR_DOT_PROGRAM));
     EXPECT_GT(std::filesystem::file_size(base_ + "_CallGraph.png"), 100u);
 }
 
