@@ -1,4 +1,4 @@
-# Compiler settings shared by every target of the project.
+# Compiler settings shared by every target of the project, and the helpers that make its libraries.
 set(TALVOR_SANITIZE "" CACHE STRING "Build with a sanitizer: address, undefined or thread")
 
 add_compile_options(-Wall -Wextra)
@@ -10,19 +10,32 @@ if(TALVOR_SANITIZE)
     add_link_options(-fsanitize=${TALVOR_SANITIZE})
 endif()
 
-# talvor_add_library(<name> <sources...>)
-# A static library with the alias Talvor::<name>; while a library has no sources yet it is an
-# interface library, so that dependants configure either way. Link it with talvor_link(<name> ...).
+# talvor_add_library(<name> <files...>)
+# A static library with the alias Talvor::<name>, made of exactly the files listed (paths relative to the
+# calling folder, sources and headers alike). Its headers are what it shows its users: they are installed
+# with the library in the paths code includes them by (from the repository root). While a library has no
+# sources yet it is an interface library, so that dependants configure either way.
+# Link it with talvor_link(<name> ...).
 function(talvor_add_library name)
     set(sources ${ARGN})
     list(FILTER sources INCLUDE REGEX "\\.cpp$")
     if(sources)
         add_library(${name} STATIC ${ARGN})
-        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+        # Installed beside other projects' libraries: the file name carries the project's.
+        set_target_properties(${name} PROPERTIES OUTPUT_NAME Talvor${name})
+        set(scope PUBLIC)
     else()
-        add_library(${name} INTERFACE)
-        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+        add_library(${name} INTERFACE ${ARGN})
+        set(scope INTERFACE)
     endif()
+    target_include_directories(${name} ${scope}
+        $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+    # The headers are C++20 (concepts, <span>, <bit>): users compile them as such.
+    target_compile_features(${name} ${scope} cxx_std_20)
+    set(headers ${ARGN})
+    list(FILTER headers INCLUDE REGEX "\\.h$")
+    list(TRANSFORM headers PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/" REGEX "^[^/]")
+    set_property(TARGET ${name} PROPERTY TALVOR_HEADERS ${headers})
     add_library(Talvor::${name} ALIAS ${name})
 endfunction()
 
