@@ -190,6 +190,9 @@ std::string_view Profiler::GetShortName(std::string_view fullName) const
             break;
         }
     }
+    // Clang puts the mark of a returned pointer or reference on the name: "const char *Name()".
+    while (start < end && (fullName[start] == '*' || fullName[start] == '&'))
+        ++start;
     const std::string_view name = fullName.substr(start, end - start);
     return StripNamespacePrefix(name);
 }

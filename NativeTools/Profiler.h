@@ -1,10 +1,12 @@
 // An instrumenting call profiler with fixed tables: 100 locations (0 is the root "Start"), a call stack of 1000
 // entries and a 100 by 100 table of call statistics (row: callee, column: caller). Durations are microseconds.
 // It records calls of the thread that built it only, and takes no lock. Location names are not copied: they
-// must outlive the profiler (string literals and __PRETTY_FUNCTION__ do).
+// must outlive the profiler (string literals and the static names TALVOR_PROFILE_FUNCTION passes do).
 //
 //   void Mesh::Refine(int) { TALVOR_PROFILE_FUNCTION(); ... }   // records each call while enabled
 #pragma once
+
+#include "NativeTools/Log/SourceLocation.h"
 
 #include <climits>
 #include <cstdint>
@@ -198,6 +200,6 @@ std::string FormatMilliseconds(std::int32_t microseconds);
 // that profiler is active.
 #define TALVOR_PROFILE_FUNCTION()                                                                                      \
     static const ::Talvor::ProfileLocation TALVOR_PROFILE_CONCAT(talvorProfileLocation_, __LINE__) =                   \
-        ::Talvor::RegisterProfileLocation(__PRETTY_FUNCTION__);                                                        \
+        ::Talvor::RegisterProfileLocation(TALVOR_DECORATED_FUNCTION_NAME);                                             \
     const ::Talvor::ProfileScope TALVOR_PROFILE_CONCAT(talvorProfileScope_, __LINE__)(                                 \
         TALVOR_PROFILE_CONCAT(talvorProfileLocation_, __LINE__))

@@ -28,8 +28,43 @@ struct SourceLocation
 
 namespace Detail
 {
-// A function's qualified name without return type and parameters, cut out of the compiler's
-// decorated name at compile time and kept as static text.
+// The compiler's decorated name of a function as static text, with one spelling of an unnamed namespace:
+// Clang writes "(anonymous namespace)" where GCC writes "{anonymous}", and names read the same from both.
+template <std::size_t N>
+struct DecoratedName
+{
+    char text[N]{};
+
+    // constexpr rather than consteval, as the helpers below: Clang 14 refuses consteval calls made inside
+    // a consteval constructor. Its uses are constant expressions all the same.
+    constexpr DecoratedName(const char (&decorated)[N])
+    {
+        constexpr std::string_view clangAnonymous = "(anonymous namespace)";
+        constexpr std::string_view anonymous = "{anonymous}";
+        const std::string_view given(decorated, N - 1);
+        std::size_t length = 0;
+        for (std::size_t i = 0; i < given.size();)
+        {
+            if (given.substr(i, clangAnonymous.size()) == clangAnonymous)
+            {
+                for (const char c : anonymous)
+                    text[length++] = c;
+                i += clangAnonymous.size();
+            }
+            else
+                text[length++] = given[i++];
+        }
+    }
+};
+
+template <DecoratedName Name>
+struct DecoratedNameHolder
+{
+    static constexpr DecoratedName value = Name;
+};
+
+// A function's qualified name without return type and parameters, cut out of its decorated name at
+// compile time and kept as static text.
 template <std::size_t N>
 struct FunctionName
 {
@@ -37,7 +72,8 @@ struct FunctionName
 
     consteval FunctionName(const char (&decorated)[N])
     {
-        const std::string_view s(decorated, N - 1);
+        const DecoratedName<N> normal(decorated);
+        const std::string_view s(normal.text);
         const std::size_t open = FindParameterList(s);
         std::size_t start = 0;
         int depth = 0;
@@ -54,6 +90,9 @@ struct FunctionName
                 break;
             }
         }
+        // Clang puts the mark of a returned pointer or reference on the name: "const char *Name()".
+        while (start < open && (s[start] == '*' || s[start] == '&'))
+            ++start;
         for (std::size_t i = start; i < open; ++i)
             text[i - start] = s[i];
     }
@@ -112,6 +151,10 @@ struct FunctionNameHolder
 } // namespace Detail
 
 } // namespace Talvor::Log
+
+// The decorated name of the enclosing function, for example "void Talvor::Log::Logger::Log(int)".
+#define TALVOR_DECORATED_FUNCTION_NAME                                                                                 \
+    (::Talvor::Log::Detail::DecoratedNameHolder<::Talvor::Log::Detail::DecoratedName(__PRETTY_FUNCTION__)>::value.text)
 
 // The qualified name of the enclosing function, for example "Talvor::Log::Logger::Log".
 #define TALVOR_FUNCTION_NAME                                                                                           \
