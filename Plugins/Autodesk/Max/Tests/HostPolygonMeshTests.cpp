@@ -36,9 +36,10 @@ TEST(HostPolygonMesh, KeepsTheStorageRulesOfTheMeshInterface)
 
 TEST(HostPolygonMesh, FilledMeshesReadBackAsTheyWereAndAreConsistent)
 {
-    for (auto& [name, source] : Talvor::Testing::AllSharedTestMeshes<float>())
+    for (auto& [name, shared] : Talvor::Testing::AllSharedTestMeshes<float>())
     {
         SCOPED_TRACE(name);
+        auto& source = shared; // Clang 14 captures no structured binding in a lambda
         Talvor::Testing::SetPlanarTextureChannel(source, 1);
         for (int p = 0; p < source.GetPolygonCount(); ++p)
             source.SetPolygonAttribute(p, p + 1);
