@@ -157,15 +157,23 @@ struct Search
         faceIndex = face;
     }
 
+    // Whether node i's sphere reaches within the search radius of the point; x is the squared distance from
+    // the point to its centre.
+    bool Reaches(std::size_t nodeIndex, T distanceSquared) const
+    {
+        const T reach = nodes[nodeIndex].radius + searchRadius;
+        return !(distanceSquared > reach * reach);
+    }
+
+    // Visits node i, which reaches within the search radius. Children are tested before they are entered,
+    // the farther one only after the nearer one's subtree has had the chance to shrink the radius. A radius
+    // of 0 admits no further face, so the search ends there.
     template <typename TestFace>
-    void Visit(std::size_t nodeIndex, T distanceSquared, TestFace& testFace)
+    void Visit(std::size_t nodeIndex, TestFace& testFace)
     {
         for (;;)
         {
             const Node<T>& node = nodes[nodeIndex];
-            const T reach = node.radius + searchRadius;
-            if (distanceSquared > reach * reach)
-                return;
             if (node.faceIndex != NoFace)
             {
                 testFace(*this, node.faceIndex);
@@ -175,18 +183,18 @@ struct Search
             const std::size_t right = left + 1;
             const T dLeft = LengthSquared(Vector(point - nodes[left].center));
             const T dRight = LengthSquared(Vector(point - nodes[right].center));
-            if (dLeft > dRight)
+            const bool rightFirst = dLeft > dRight;
+            const std::size_t nearChild = rightFirst ? right : left;
+            const std::size_t farChild = rightFirst ? left : right;
+            if (Reaches(nearChild, rightFirst ? dRight : dLeft))
             {
-                Visit(right, dRight, testFace);
-                nodeIndex = left;
-                distanceSquared = dLeft;
+                Visit(nearChild, testFace);
+                if (searchRadius == T(0))
+                    return;
             }
-            else
-            {
-                Visit(left, dLeft, testFace);
-                nodeIndex = right;
-                distanceSquared = dRight;
-            }
+            if (!Reaches(farChild, rightFirst ? dLeft : dRight))
+                return;
+            nodeIndex = farChild;
         }
     }
 };
@@ -244,8 +252,8 @@ T SearchTree(const std::vector<Node<T>>& nodes, const Matrix<3, 1, T>& point, co
     TALVOR_REQUIRE(precision.maxAbsoluteError == -1, "");
     TALVOR_REQUIRE(precision.maxRelativeError == -1, "");
     Search<T> search(nodes.data(), point);
-    if (!nodes.empty())
-        search.Visit(0, LengthSquared(Matrix<3, 1, T>(point - nodes[0].center)), testFace);
+    if (!nodes.empty() && search.Reaches(0, LengthSquared(Matrix<3, 1, T>(point - nodes[0].center))))
+        search.Visit(0, testFace);
     if (search.best == std::numeric_limits<T>::infinity())
     {
         closestPoint = point;
