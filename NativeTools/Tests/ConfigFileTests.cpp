@@ -3,8 +3,8 @@
 #include "NativeTools/Platform/Environment.h"
 #include "NativeTools/Platform/Process.h"
 #include "NativeTools/ProcessInfo.h"
-#include "NativeTools/Tests/CapturedLog.h"
 #include "NativeTools/Tests/ScratchFolder.h"
+#include "Testing/NativeTools/LogCapture.h"
 #include "Testing/NativeTools/PlantedFiles.h"
 
 #include <gmock/gmock.h>
@@ -392,7 +392,7 @@ TEST(ConfigFileTest, OnlyARegularFileOfThisUserIsReadOrReplaced)
             continue;
         }
         const auto before = std::filesystem::symlink_status(path).type();
-        const Testing::CapturedLog log;
+        const Testing::LogCapture log;
         std::string value = "untouched";
         EXPECT_FALSE(ConfigFile(path.wstring()).GetValue("USER_KEY", value)) << c.name;
         EXPECT_EQ(value, "untouched") << c.name;
@@ -401,7 +401,7 @@ TEST(ConfigFileTest, OnlyARegularFileOfThisUserIsReadOrReplaced)
         EXPECT_FALSE(ConfigFile(path.wstring()).SetValue("USER_KEY", "abc")) << c.name;
         EXPECT_FALSE(ConfigFile(path.wstring()).RemoveValue("USER_KEY")) << c.name;
         EXPECT_EQ(std::filesystem::symlink_status(path).type(), before) << c.name;
-        const auto lines = log.GetLines();
+        const auto lines = log.Lines();
         ASSERT_FALSE(lines.empty()) << c.name;
         EXPECT_EQ(lines.front().level, Log::LogLevels::Error) << c.name;
         EXPECT_THAT(lines.front().message, ::testing::HasSubstr("not a regular file of this user")) << c.name;
@@ -416,16 +416,16 @@ TEST(ConfigFileTest, AFileLargerThanOneMebibyteIsRefusedWithALoggedError)
     const std::string atLimit = folder.WriteFile("limit.ini", head + std::string(limit - head.size(), ';'));
     const std::string tooLarge = folder.WriteFile("large.ini", head + std::string(limit - head.size() + 1, ';'));
 
-    const Testing::CapturedLog log;
+    const Testing::LogCapture log;
     std::string value;
     EXPECT_TRUE(ConfigFile(folder.Wide("limit.ini")).GetValue("USER_KEY", value));
     EXPECT_EQ(value, "abc");
-    EXPECT_TRUE(log.GetLines().empty());
+    EXPECT_TRUE(log.Lines().empty());
 
     EXPECT_FALSE(ConfigFile(folder.Wide("large.ini")).GetValue("USER_KEY", value));
     EXPECT_FALSE(ConfigFile(folder.Wide("large.ini")).SetValue("CONTEXT_KEY", "c"));
     EXPECT_EQ(std::filesystem::file_size(tooLarge), limit + 1);
-    const auto lines = log.GetLines();
+    const auto lines = log.Lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].level, Log::LogLevels::Error);
     EXPECT_THAT(lines[0].message, ::testing::HasSubstr("large.ini is larger than 1048576 bytes"));

@@ -1,10 +1,9 @@
-#include "CapturedLog.h"
-
 #include "NativeTools/CrashHandler.h"
 #include "NativeTools/Environment.h"
 #include "NativeTools/FileTools.h"
 #include "NativeTools/ProcessInfo.h"
 #include "NativeTools/TextConversions.h"
+#include "Testing/NativeTools/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +22,7 @@ using Log::LogLevels::Error;
 using Log::LogLevels::Info;
 using Log::LogLevels::Warning;
 using Testing::CapturedLine;
-using Testing::CapturedLog;
+using Testing::LogCapture;
 
 struct PreviousFilter
 {
@@ -92,7 +91,7 @@ TEST_F(CrashHandlerTest, MainThreadWritesTheDumpAndWorkersOnlyLog)
     const std::wstring loadPath = GetCrashDumpPath();
     Platform::SetCrashFilter(&PreviousFilter::Filter);
     InstallCrashHandler(NormalDump, PathIn("main.dmp"));
-    CapturedLog log;
+    LogCapture log;
     ExceptionPointers info;
     info.signal = 11;
     info.signalName = "SEGV";
@@ -118,23 +117,23 @@ TEST_F(CrashHandlerTest, MainThreadWritesTheDumpAndWorkersOnlyLog)
         {Info, "Unhandled exception detected, writing dump file " + path},
         {Error, "Unhandled exception, wrote dump file to " + path},
     };
-    EXPECT_EQ(log.GetLines(), expected);
+    EXPECT_EQ(log.Lines(), expected);
 
     // Without a previous filter the system's handling goes on.
     UninstallCrashHandler();
     Platform::SetCrashFilter(nullptr);
     InstallCrashHandler(NoDump, L"");
     EXPECT_EQ(UnhandledExceptionFilter(nullptr), 0);
-    EXPECT_EQ(log.GetLines().back(), (CapturedLine{Error, "Unhandled exception, could not write dump"}));
+    EXPECT_EQ(log.Lines().back(), (CapturedLine{Error, "Unhandled exception, could not write dump"}));
     SetCrashDumpPath(loadPath);
 }
 
 TEST_F(CrashHandlerTest, WriteMiniDumpKindsAndFailures)
 {
-    CapturedLog log;
+    LogCapture log;
     EXPECT_FALSE(WriteMiniDump(nullptr, NoDump, PathIn("none.dmp")));
     EXPECT_FALSE(FileExists(PathIn("none.dmp")));
-    EXPECT_TRUE(log.GetLines().empty());
+    EXPECT_TRUE(log.Lines().empty());
 
     const std::pair<std::int32_t, const char*> kinds[] = {{NormalDump, "NormalDump"},
                                                           {DataSegmentsDump, "DataSegmentsDump"},
@@ -151,8 +150,8 @@ TEST_F(CrashHandlerTest, WriteMiniDumpKindsAndFailures)
 
     const std::wstring missing = PathIn("missing-folder/x.dmp");
     EXPECT_FALSE(WriteMiniDump(nullptr, NormalDump, missing));
-    EXPECT_EQ(log.GetLines().back(), (CapturedLine{Warning, "Could not create dump file " + Utf16ToUtf8(missing) +
-                                                                ", error: No such file or directory (0x2)"}));
+    EXPECT_EQ(log.Lines().back(), (CapturedLine{Warning, "Could not create dump file " + Utf16ToUtf8(missing) +
+                                                             ", error: No such file or directory (0x2)"}));
 }
 
 TEST_F(CrashHandlerTest, ADumpThatFailsWhileBeingWrittenIsRemoved)
@@ -163,11 +162,11 @@ TEST_F(CrashHandlerTest, ADumpThatFailsWhileBeingWrittenIsRemoved)
         GTEST_SKIP() << "no full device";
     const std::filesystem::path link = folder_ / "full.dmp";
     std::filesystem::create_symlink("/dev/full", link);
-    CapturedLog log;
+    LogCapture log;
     EXPECT_FALSE(WriteMiniDump(nullptr, NormalDump, PathIn("full.dmp")));
     EXPECT_FALSE(std::filesystem::is_symlink(std::filesystem::symlink_status(link)));
     EXPECT_TRUE(std::filesystem::exists("/dev/full"));
-    const auto lines = log.GetLines();
+    const auto lines = log.Lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].level, Info);
     EXPECT_EQ(lines[1].level, Warning);

@@ -1,4 +1,3 @@
-#include "CapturedLog.h"
 #include "ScratchFolder.h"
 
 #include "NativeTools/DynamicLibrary.h"
@@ -6,6 +5,7 @@
 #include "NativeTools/Processes.h"
 #include "NativeTools/SpecialFolders.h"
 #include "NativeTools/TextConversions.h"
+#include "Testing/NativeTools/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,14 +44,14 @@ TEST(DynamicLibraryTest, ProgramDirectoryHasItsClosingSeparator)
 
 TEST(DynamicLibraryTest, AMissingLibraryFillsTheErrorTextOrLogsAWarning)
 {
-    Testing::CapturedLog log;
+    Testing::LogCapture log;
     std::string errorText;
     EXPECT_EQ(LoadDynamicLibrary(L"/talvor/missing/libnothing.so", &errorText), nullptr);
     EXPECT_NE(errorText.find("libnothing.so"), std::string::npos) << errorText;
-    EXPECT_TRUE(log.GetLines().empty());
+    EXPECT_TRUE(log.Lines().empty());
 
     EXPECT_EQ(LoadDynamicLibrary(L"/talvor/missing/libnothing.so", nullptr), nullptr);
-    const auto lines = log.GetLines();
+    const auto lines = log.Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, Log::LogLevels::Warning);
     EXPECT_EQ(lines[0].message, "Could not load /talvor/missing/libnothing.so, error: " + errorText);

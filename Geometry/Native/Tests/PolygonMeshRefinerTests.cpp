@@ -2,10 +2,9 @@
 
 #include "Geometry/Native/PolygonMeshUtilities.h"
 #include "Geometry/Native/PolygonMeshUtilitiesRefiner.h"
-#include "NativeTools/Log/GlobalLogger.h"
-#include "NativeTools/Log/ILogger.h"
-#include "NativeTools/Log/LogRecord.h"
+#include "NativeTools/Log/LogLevel.h"
 #include "Testing/NativeTools/AssertionCapture.h"
+#include "Testing/NativeTools/LogCapture.h"
 
 #include <opensubdiv/far/topologyRefiner.h>
 
@@ -81,26 +80,16 @@ TEST(PolygonMeshRefiner, RefusesMeshesItCannotRefine)
     EXPECT_EQ(LogicErrorText([&] { Refiner<float>(badIndex, MakeSettings<float>(1)); }), "refiner_");
 }
 
-class RecordingLogger final : public Log::ILogger
-{
-public:
-    RecordingLogger() : ILogger(Log::LogLevels::Debug) {}
-    void Log(Log::LogRecord& record) override { records.push_back(record); }
-    std::vector<Log::LogRecord> records;
-};
-
 TEST(PolygonMeshRefiner, TopologyErrorsOfTheLibraryGoToTheLog)
 {
     Testing::AssertionCapture assertions;
-    RecordingLogger logger;
-    Log::SetGlobalLogger(&logger);
+    Testing::LogCapture log;
     Mesh<float> noPolygons = Testing::MakeUnitSquareMesh<float>();
     noPolygons.SetPolygonCount(0, 0);
     EXPECT_THROW(Refiner<float>(noPolygons, MakeSettings<float>(1)), std::logic_error);
-    Log::SetGlobalLogger(nullptr);
 
     bool found = false;
-    for (const Log::LogRecord& record : logger.records)
+    for (const Testing::CapturedRecord& record : log.Records())
         found = found || (record.level == Log::LogLevels::Error && record.message.find(L"OpenSubdiv") == 0);
     EXPECT_TRUE(found);
 }

@@ -2,13 +2,11 @@
 
 #include "Geometry/Native/PolygonMeshUtilities.h"
 #include "Geometry/Native/Tests/PolygonMeshUtilitiesTestSupport.h"
-#include "NativeTools/Log/GlobalLogger.h"
-#include "NativeTools/Log/ILogger.h"
-#include "NativeTools/Log/LogRecord.h"
-#include "NativeTools/TextConversions.h"
+#include "NativeTools/Log/LogLevel.h"
 #include "Testing/Geometry/CountingPolygonMesh.h"
 #include "Testing/Geometry/ForwardingPolygonMesh.h"
 #include "Testing/Geometry/TestMeshes.h"
+#include "Testing/NativeTools/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -265,21 +263,6 @@ TYPED_TEST(PolygonMeshValueTest, GathersPositionsCornersAndCoordinates)
 
 // --- vertex tangents
 
-class RecordingLogger final : public Log::ILogger
-{
-public:
-    RecordingLogger() : ILogger(Log::LogLevels::Info) {}
-    void Log(Log::LogRecord& record) override
-    {
-        messages.push_back(record.message);
-        lines.push_back(record.location.line);
-        functions.push_back(record.location.function != nullptr ? record.location.function : "");
-    }
-    std::vector<std::wstring> messages;
-    std::vector<int> lines;
-    std::vector<std::string> functions;
-};
-
 TYPED_TEST(PolygonMeshValueTest, ConstantAndFirstEdgeTangentMethods)
 {
     using T = TypeParam;
@@ -338,18 +321,16 @@ TYPED_TEST(PolygonMeshValueTest, TextureChannelTangentsWithoutCoordinatesWarnAnd
     using T = TypeParam;
     auto square = Testing::MakeUnitSquareMesh<T>();
     square.SetTextureChannelCount(1);
-    RecordingLogger logger;
-    Log::ILogger* previous = Log::GetGlobalLogger();
-    Log::SetGlobalLogger(&logger);
+    Testing::LogCapture log(Log::LogLevels::Info);
     const auto tangents = PolygonMeshUtilitiesT<T>(square).GetVertexTangents(VertexTangentMethod::TextureChannel);
-    Log::SetGlobalLogger(previous);
     EXPECT_TRUE(tangents.empty());
-    ASSERT_EQ(logger.messages.size(), 1u);
-    EXPECT_EQ(logger.messages[0], L"Texture channel 0, used for calculating vertex tangents, is not present in "
+    const auto records = log.Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].message, L"Texture channel 0, used for calculating vertex tangents, is not present in "
                                   L"surface mesh. Using first edge approach instead.");
-    EXPECT_EQ(logger.lines[0], 1020);
+    EXPECT_EQ(records[0].line, 1020);
     const bool isFloat = std::is_same_v<T, float>;
-    EXPECT_EQ(logger.functions[0], isFloat ? "Talvor::Geometry::PolygonMeshUtilitiesT<float>::GetVertexTangents"
+    EXPECT_EQ(records[0].function, isFloat ? "Talvor::Geometry::PolygonMeshUtilitiesT<float>::GetVertexTangents"
                                            : "Talvor::Geometry::PolygonMeshUtilitiesT<double>::GetVertexTangents");
 }
 

@@ -2,7 +2,6 @@
 
 #include "Plugins/Wrenlo/Private/QtTextConversions.h"
 
-#include "NativeTools/Log/LogRecord.h"
 #include "NativeTools/TextConversions.h"
 
 #include <utility>
@@ -25,11 +24,6 @@ HostCallbacks FakeHost::Callbacks()
     callbacks.RedoToCheckpoint = [this](std::int32_t id) { moves.push_back("redo " + std::to_string(id)); };
     callbacks.Redraw = [] {};
     return callbacks;
-}
-
-void CapturingLogger::Log(Log::LogRecord& record)
-{
-    lines.push_back(Utf16ToUtf8(record.message));
 }
 
 void CoreTest::SetUp()

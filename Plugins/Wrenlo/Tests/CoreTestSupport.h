@@ -5,8 +5,6 @@
 #include "Plugins/Wrenlo/Private/Wrenlo.h"
 #include "Testing/Wrenlo/WrenloServiceFixture.h"
 
-#include "NativeTools/Log/ILogger.h"
-
 #include <QtCore/QTemporaryDir>
 
 #include <memory>
@@ -32,15 +30,6 @@ public:
 
     std::vector<Run> runs;
     std::vector<std::string> moves; // "undo <id>" and "redo <id>" in call order
-};
-
-// Collects every message (as UTF-8) while it is installed as the global logger.
-class CapturingLogger : public Log::ILogger
-{
-public:
-    CapturingLogger() : ILogger(Log::LogLevels::Debug) {}
-    void Log(Log::LogRecord& record) override;
-    std::vector<std::string> lines;
 };
 
 // What a prompt chain reported: each progress value with the status text current at that call.

@@ -1,7 +1,7 @@
 #include "Plugins/Wrenlo/Tests/CoreTestSupport.h"
 
-#include "NativeTools/Log/GlobalLogger.h"
 #include "Testing/NativeTools/AssertionCapture.h"
+#include "Testing/NativeTools/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -146,14 +146,16 @@ TEST_F(MoveTest, ReplaySkipsEntriesItCannotRunAndGoesOnAfterAFailure)
     messages.push_back(Message{Type::Code, L"m9", 19, false});
     core_->InvalidateEntries();
 
-    Testing::CapturingLogger logger;
-    Log::SetGlobalLogger(&logger);
-    core_->SetCurrentEntryIndex(4, true);
-    Log::SetGlobalLogger(nullptr);
+    std::vector<std::string> logged;
+    {
+        const Talvor::Testing::LogCapture log;
+        core_->SetCurrentEntryIndex(4, true);
+        logged = log.Utf8Messages();
+    }
     EXPECT_EQ(ReplayedBodies(), (std::vector<std::string>{"fail here", "m9"}));
     // A script from the service is logged before the host runs it, on replays too.
     std::vector<std::string> announced;
-    for (const auto& line : logger.lines)
+    for (const auto& line : logged)
         if (line.starts_with("Executing script: "))
             announced.push_back(line);
     EXPECT_EQ(announced, (std::vector<std::string>{"Executing script: fail here\n...", "Executing script: m9\n..."}));

@@ -3,9 +3,9 @@
 
 #include "NativeTools/ConfigFile.h"
 #include "NativeTools/FileTools.h"
-#include "NativeTools/Log/GlobalLogger.h"
 #include "NativeTools/TextConversions.h"
 #include "Testing/NativeTools/AssertionCapture.h"
+#include "Testing/NativeTools/LogCapture.h"
 #include "Testing/NativeTools/PlantedFiles.h"
 
 #include <QtCore/QJsonArray>
@@ -24,7 +24,7 @@ namespace Talvor::Plugins::Wrenlo
 namespace
 {
 
-using Testing::CapturingLogger;
+using Talvor::Testing::LogCapture;
 using Testing::CoreTest;
 using KeysTest = CoreTest;
 
@@ -358,15 +358,13 @@ TEST_F(KeysTest, WhatIsNoSettingsFileLeavesTheCoreWithoutSavedKeys)
                                                        << std::string(2u << 20, ';');
     for (const char* name : {"fifo.ini", "huge.ini"})
     {
-        CapturingLogger logger;
-        Log::SetGlobalLogger(&logger);
+        const LogCapture log;
         {
             const Wrenlo core(Utf8ToUtf16((root / name).string()), BaseUrl());
             EXPECT_TRUE(core.userKey_.empty()) << name;
             EXPECT_TRUE(core.contextKey_.empty()) << name;
         }
-        Log::SetGlobalLogger(nullptr);
-        EXPECT_FALSE(logger.lines.empty()) << name;
+        EXPECT_FALSE(log.Records().empty()) << name;
     }
 }
 
@@ -396,15 +394,17 @@ TEST_F(KeysTest, SettingsThatCannotBeWrittenAreReported)
 
 TEST_F(KeysTest, UserKeyNeverReachesTheLogOrTheStatus)
 {
-    CapturingLogger logger;
-    Log::SetGlobalLogger(&logger);
-    core_->SetUserKey(L"hidden-key-42");
-    RunChain(L"make box");
-    Await([&](auto callback) { core_->CheckConnection(callback, true); });
-    Await([&](auto callback) { core_->LoadContextsFromServer(callback); });
-    Log::SetGlobalLogger(nullptr);
-    ASSERT_FALSE(logger.lines.empty());
-    for (const auto& line : logger.lines)
+    std::vector<std::string> logged;
+    {
+        const LogCapture log;
+        core_->SetUserKey(L"hidden-key-42");
+        RunChain(L"make box");
+        Await([&](auto callback) { core_->CheckConnection(callback, true); });
+        Await([&](auto callback) { core_->LoadContextsFromServer(callback); });
+        logged = log.Utf8Messages();
+    }
+    ASSERT_FALSE(logged.empty());
+    for (const auto& line : logged)
         EXPECT_EQ(line.find("hidden-key-42"), std::string::npos) << line;
     EXPECT_EQ(core_->status_.message.find("hidden-key-42"), std::string::npos);
 }

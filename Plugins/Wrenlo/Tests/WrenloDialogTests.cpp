@@ -3,9 +3,8 @@
 
 #include "Plugins/Wrenlo/Tests/WrenloDialogFixture.h"
 
-#include "NativeTools/Log/GlobalLogger.h"
-#include "NativeTools/Log/ILogger.h"
-#include "NativeTools/Log/LogRecord.h"
+#include "NativeTools/Log/LogLevel.h"
+#include "Testing/NativeTools/LogCapture.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
@@ -47,28 +46,6 @@ public:
 
 public Q_SLOTS:
     void Open(const QUrl& url) { urls.append(url); }
-};
-
-// Keeps what reaches it while it is the global logger.
-class RecordingLogger : public Log::ILogger
-{
-public:
-    struct Line
-    {
-        Log::LogLevel level;
-        std::wstring message;
-        std::string function;
-        std::uintptr_t thisValue;
-    };
-
-    explicit RecordingLogger(Log::LogLevel level) : ILogger(level) { Log::SetGlobalLogger(this); }
-    ~RecordingLogger() override { Log::SetGlobalLogger(nullptr); }
-    void Log(Log::LogRecord& record) override
-    {
-        lines.push_back(Line{record.level, record.message, record.location.function ? record.location.function : "",
-                             record.thisValue});
-    }
-    std::vector<Line> lines;
 };
 
 class WrenloWindowTest : public WrenloDialogTest
@@ -554,7 +531,7 @@ TEST_F(WrenloWindowTest, StatusLinesAreLoggedAtTheirLevelsFromTheirCallSites)
 {
     MakeDialog();
     {
-        RecordingLogger log(Log::LogLevels::Info);
+        const Talvor::Testing::LogCapture log(Log::LogLevels::Info);
         dialog_->SetStatus("all fine");
         dialog_->SetWarning("careful");
         dialog_->SetError("broken");
@@ -568,23 +545,24 @@ TEST_F(WrenloWindowTest, StatusLinesAreLoggedAtTheirLevelsFromTheirCallSites)
             {Log::LogLevels::Warning, L"careful", "Talvor::Plugins::Wrenlo::WrenloDialog::SetWarning"},
             {Log::LogLevels::Error, L"broken", "Talvor::Plugins::Wrenlo::WrenloDialog::SetError"},
         };
-        ASSERT_EQ(log.lines.size(), std::size(expected));
+        const auto lines = log.Records();
+        ASSERT_EQ(lines.size(), std::size(expected));
         for (std::size_t i = 0; i < std::size(expected); ++i)
         {
             SCOPED_TRACE(i);
-            EXPECT_EQ(log.lines[i].level, expected[i].level);
-            EXPECT_EQ(log.lines[i].message, expected[i].message);
-            EXPECT_EQ(log.lines[i].function, expected[i].function);
-            EXPECT_EQ(log.lines[i].thisValue, 1u);
+            EXPECT_EQ(lines[i].level, expected[i].level);
+            EXPECT_EQ(lines[i].message, expected[i].message);
+            EXPECT_EQ(lines[i].function, expected[i].function);
+            EXPECT_EQ(lines[i].thisValue, 1u);
         }
         EXPECT_EQ(StatusText(), "broken");
     }
     {
         // A line below the logger's threshold is not made at all.
-        RecordingLogger log(Log::LogLevels::Error);
+        const Talvor::Testing::LogCapture log(Log::LogLevels::Error);
         dialog_->SetStatus("quiet");
         dialog_->SetWarning("quiet");
-        EXPECT_TRUE(log.lines.empty());
+        EXPECT_TRUE(log.Records().empty());
         EXPECT_EQ(StatusText(), "quiet");
     }
 }
@@ -596,11 +574,12 @@ TEST_F(WrenloWindowTest, ASecondPressWhileBusyOnlyLogsThatWorkIsUnderWay)
     slow.delayMs = 300;
     Service().InjectFault("/run", slow);
     SendPrompt("make a box");
-    RecordingLogger log(Log::LogLevels::Info);
+    const Talvor::Testing::LogCapture log(Log::LogLevels::Info);
     QMetaObject::invokeMethod(dialog_.get(), "OnButtonEvaluateClicked");
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].level, Log::LogLevels::Info);
-    EXPECT_EQ(log.lines[0].message, L"Already working, don't start another chain");
+    const auto lines = log.Records();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, Log::LogLevels::Info);
+    EXPECT_EQ(lines[0].message, L"Already working, don't start another chain");
     EXPECT_EQ(StatusText(), "Working, please wait...");
     ASSERT_TRUE(WaitUntil([&] { return IsIdleLook(); }));
 }

@@ -4,34 +4,10 @@
 
 #include "NativeTools/DynamicLibrary.h"
 #include "NativeTools/Environment.h"
-#include "NativeTools/Log/GlobalLogger.h"
-#include "NativeTools/Log/IWriter.h"
-#include "NativeTools/Log/LogRecord.h"
 #include "NativeTools/ProcessInfo.h"
-
-#include <mutex>
 
 namespace Talvor::Testing
 {
-
-class CapturingWriter final : public Log::IWriter
-{
-public:
-    void Write(const Log::LogRecord& record) override
-    {
-        const std::lock_guard lock(mutex_);
-        records_.emplace_back(record.level, record.message);
-    }
-    std::vector<std::pair<int, std::wstring>> Records() const
-    {
-        const std::lock_guard lock(mutex_);
-        return records_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::pair<int, std::wstring>> records_;
-};
 
 void BridgeTest::SetUp()
 {
@@ -52,16 +28,13 @@ void BridgeTest::SetUp()
         savedTemp_ = base.string();
     SetEnvironmentString("TEMP", tempFolder_.string());
 
-    writer_ = std::make_shared<CapturingWriter>();
-    logger_ = std::make_unique<Log::Logger>(Log::LogLevels::Verbose);
-    logger_->AddWriter(writer_);
-    Log::SetGlobalLogger(logger_.get());
+    log_ = std::make_unique<LogCapture>(Log::LogLevels::Verbose);
 }
 
 void BridgeTest::TearDown()
 {
     Host().Reset();
-    Log::SetGlobalLogger(nullptr);
+    log_.reset();
     SetEnvironmentString("TEMP", savedTemp_);
     std::error_code ignored;
     std::filesystem::remove_all(tempFolder_, ignored);
@@ -69,18 +42,15 @@ void BridgeTest::TearDown()
 
 std::wstring BridgeTest::LoggedText() const
 {
-    std::wstring text;
-    for (const auto& record : writer_->Records())
-        text += record.second + L"\n";
-    return text;
+    return log_->Text();
 }
 
 std::vector<int> BridgeTest::LevelsOf(const std::wstring& fragment) const
 {
     std::vector<int> levels;
-    for (const auto& record : writer_->Records())
-        if (record.second.find(fragment) != std::wstring::npos)
-            levels.push_back(record.first);
+    for (const CapturedRecord& record : log_->Records())
+        if (record.message.find(fragment) != std::wstring::npos)
+            levels.push_back(record.level);
     return levels;
 }
 

@@ -4,7 +4,7 @@
 
 #include <MaxSdkControl.h>
 
-#include "NativeTools/Log/Logger.h"
+#include "Testing/NativeTools/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,6 @@
 
 namespace Talvor::Testing
 {
-
-class CapturingWriter;
 
 class BridgeTest : public ::testing::Test
 {
@@ -38,8 +36,7 @@ protected:
 private:
     std::filesystem::path tempFolder_;
     std::string savedTemp_;
-    std::shared_ptr<CapturingWriter> writer_;
-    std::unique_ptr<Log::Logger> logger_;
+    std::unique_ptr<LogCapture> log_;
 };
 
 } // namespace Talvor::Testing
