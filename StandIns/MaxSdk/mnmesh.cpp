@@ -135,7 +135,11 @@ void MNMap::ClearAndFree()
 
 // --- MNMesh
 
-MNMesh::MNMesh() = default;
+MNMesh::MNMesh()
+{
+    for (auto& map : hiddenMaps_)
+        map = NewDeadMap();
+}
 
 MNMesh::MNMesh(const MNMesh& other)
     : FlagUser(other), verts_(other.verts_), faces_(other.faces_), vertexData_(other.vertexData_),
@@ -254,16 +258,16 @@ void MNMesh::SetMapNum(int count)
 MNMap* MNMesh::M(int channel)
 {
     std::unique_ptr<MNMap>* slot = MapSlot(channel);
-    if (slot == nullptr)
-        return nullptr;
-    if (channel < 0 && !*slot)
-        *slot = NewDeadMap(); // the hidden maps come into being when first asked for
-    return slot->get();
+    return slot != nullptr ? slot->get() : nullptr;
 }
 
 const MNMap* MNMesh::M(int channel) const
 {
-    return const_cast<MNMesh*>(this)->M(channel);
+    if (channel >= 0 && channel < MNum())
+        return maps_[static_cast<std::size_t>(channel)].get();
+    if (channel < 0 && channel >= -NUM_HIDDENMAPS)
+        return hiddenMaps_[static_cast<std::size_t>(-channel - 1)].get();
+    return nullptr;
 }
 
 void MNMesh::ClearMap(int channel)

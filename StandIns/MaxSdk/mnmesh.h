@@ -145,11 +145,11 @@ public:
     // Appends a polygon over the vertices with smoothing group 1 and material 0; returns its index.
     int NewFace(int initFace, int degree, const int* vertices, const bool* visibleEdges = nullptr,
                 const bool* selectedEdges = nullptr);
-    // Empties the mesh: no vertices, faces, maps, data channels or specified normals.
+    // Empties the mesh: no vertices, faces, maps (the hidden ones empty), data channels or specified normals.
     void ClearAndFree();
 
-    // Map channels 0 .. MNum() - 1 and the hidden ones down to -NUM_HIDDENMAPS. M answers null outside them
-    // and for a channel whose map is missing.
+    // Map channels 0 .. MNum() - 1 and the hidden ones down to -NUM_HIDDENMAPS (there from the start, empty
+    // and dead). M answers null outside them and for a channel whose map is missing.
     int MNum() const { return static_cast<int>(maps_.size()); }
     // Keeps the maps below count; new maps are empty and dead.
     void SetMapNum(int count);
