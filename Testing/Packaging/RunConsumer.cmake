@@ -2,7 +2,7 @@
 # project against that prefix alone. Fails on the first step that fails, showing its output.
 #   cmake -DBUILD_DIR=<tree's build> -DCONSUMER_DIR=<consumer sources> -DWORK_DIR=<scratch folder>
 #         -DGENERATOR=<generator> -DCXX_COMPILER=<compiler> -DBUILD_TYPE=<config> [-DLAUNCHER=<compiler launcher>]
-#         [-DEXTRA_FLAGS=<compile and link flags>] -P RunConsumer.cmake
+#         [-DEXTRA_FLAGS=<compile and link flags>] [-DWITH_HOST_ADAPTER=ON] -P RunConsumer.cmake
 cmake_minimum_required(VERSION 3.25)
 foreach(variable BUILD_DIR CONSUMER_DIR WORK_DIR GENERATOR CXX_COMPILER)
     if(NOT DEFINED ${variable})
@@ -39,6 +39,9 @@ set(configure_arguments
     # Only the temporary prefix may provide the package, not a copy installed on the machine.
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
     -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF)
+if(WITH_HOST_ADAPTER)
+    list(APPEND configure_arguments -DWITH_HOST_ADAPTER=ON)
+endif()
 if(LAUNCHER)
     list(APPEND configure_arguments "-DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER}")
 endif()
@@ -53,5 +56,13 @@ if(NOT step_output MATCHES "^8/6/[0-9a-f]+/[0-9a-f]+\n$")
     message(FATAL_ERROR "The consumer printed no fingerprint of the cube:\n${step_output}")
 endif()
 message("${step_output}")
+if(WITH_HOST_ADAPTER)
+    run_step("Running the host adapter's consumer" "${work}/build/HostBox")
+    # The box from (0, 1, 2) to (2, 5, 8): centre and size.
+    if(NOT step_output STREQUAL "1 3 5 / 2 4 6\n")
+        message(FATAL_ERROR "The host adapter's consumer printed a wrong box:\n${step_output}")
+    endif()
+    message("${step_output}")
+endif()
 
 file(REMOVE_RECURSE "${work}")
