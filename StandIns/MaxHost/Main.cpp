@@ -27,14 +27,15 @@
 namespace
 {
 
+// Through the code page, which pairs surrogates: characters outside the basic plane pass whole.
 std::wstring ToWide(const QString& text)
 {
-    return Talvor::Utf8ToUtf16(text.toStdString());
+    return Talvor::AnsiToWide(text.toStdString());
 }
 
 std::string ToNarrow(const std::wstring& text)
 {
-    return Talvor::Utf16ToUtf8(text);
+    return Talvor::WideToAnsi(text);
 }
 
 void PrintScene()

@@ -31,6 +31,13 @@ struct StandInHost::Module
 namespace
 {
 
+// The host's wide text in a widget: through the code page, which joins surrogate pairs, so characters outside
+// the basic plane show whole, as in the plug-in's panel.
+QString ToQString(const MSTR& text)
+{
+    return QString::fromStdString(WideToAnsi(text));
+}
+
 template <typename Function>
 Function FindEntry(ModuleHandle module, const char* name)
 {
@@ -63,11 +70,9 @@ protected:
             lines << QStringLiteral("(empty scene)");
         for (const auto& [name, node] : nodes)
         {
-            QString line = QString::fromStdString(Utf16ToUtf8(name)) + QStringLiteral("  (") +
-                           QString::fromStdString(Utf16ToUtf8(node.kind)) + QStringLiteral(")");
+            QString line = ToQString(name) + QStringLiteral("  (") + ToQString(node.kind) + QStringLiteral(")");
             for (const auto& [property, value] : node.properties)
-                line += QStringLiteral("  ") + QString::fromStdString(Utf16ToUtf8(property)) + QStringLiteral("=") +
-                        QString::fromStdString(Utf16ToUtf8(value));
+                line += QStringLiteral("  ") + ToQString(property) + QStringLiteral("=") + ToQString(value);
             lines << line;
         }
         painter.drawText(rect(), Qt::AlignCenter, lines.join(QLatin1Char('\n')));
@@ -97,7 +102,7 @@ StandInHost::StandInHost() : module_(std::make_unique<Module>()), mainWindow_(st
         [pane](const MSTR& text)
         {
             pane->moveCursor(QTextCursor::End);
-            pane->insertPlainText(QString::fromStdString(Utf16ToUtf8(text)));
+            pane->insertPlainText(ToQString(text));
         });
 }
 
@@ -124,7 +129,10 @@ bool StandInHost::LoadPlugin(const std::wstring& path, std::string& errorText)
         errorText = "The module lacks an entry point";
         return false;
     }
-    if (!dllMain(ModuleFromLibraryHandle(handle), DLL_PROCESS_ATTACH, nullptr) || !initialize())
+    bool started = false;
+    GetMaxSdkControl().CallPlugin(
+        [&] { started = dllMain(ModuleFromLibraryHandle(handle), DLL_PROCESS_ATTACH, nullptr) && initialize(); });
+    if (!started)
     {
         errorText = "The module refused to start";
         return false;

@@ -75,6 +75,7 @@ public:
     QWidget* GetMainWindow() override
     {
         Talvor::MaxSdkDetail::CheckMainThread();
+        Talvor::MaxSdkDetail::ThrowIfFailing(Talvor::HostCall::MainWindow);
         return Talvor::GetMaxSdkControl().MainWindow();
     }
     void RedrawViewports(bool) override

@@ -272,7 +272,12 @@ void CallFunction(const std::vector<Token>& tokens)
         std::vector<Value*> pointers;
         for (auto& argument : arguments)
             pointers.push_back(argument.get());
-        primitive->Call(pointers.data(), static_cast<int>(pointers.size()));
+        // The function's script errors end the script; anything else would end the real host.
+        const int escapedBefore = State().escapedExceptions;
+        Talvor::MaxSdkDetail::CallIntoPlugin(
+            [&] { primitive->Call(pointers.data(), static_cast<int>(pointers.size())); }, true);
+        if (State().escapedExceptions != escapedBefore)
+            throw ScriptError{L"An exception escaped from " + name};
         return;
     }
     if (Talvor::MaxSdkDetail::IsPluginCommand(name))
@@ -359,7 +364,7 @@ void ReportError(const MSTR& text, bool quietErrors, bool logQuietErrors)
     }
     const MSTR& path = State().errorLogPath;
     if (logQuietErrors && !path.empty())
-        Talvor::AppendTextToFile(path, Talvor::Utf16ToUtf8(line));
+        Talvor::AppendTextToFile(path, Talvor::WideToAnsi(line));
 }
 
 } // namespace
@@ -368,6 +373,7 @@ BOOL ExecuteMAXScriptScript(const wchar_t* script, MAXScript::ScriptSource, bool
                             bool logQuietErrors)
 {
     CheckMainThread();
+    Talvor::MaxSdkDetail::ThrowIfFailing(Talvor::HostCall::Scripts);
     const MSTR text = script != nullptr ? script : L"";
     const std::size_t runIndex = State().scriptRuns.size();
     State().scriptRuns.push_back(Talvor::ScriptRun{text, quietErrors, false});
@@ -391,7 +397,7 @@ BOOL ExecuteMAXScriptScript(const wchar_t* script, MAXScript::ScriptSource, bool
         }
         catch (const std::exception& failure)
         {
-            error = Talvor::Utf8ToUtf16(failure.what());
+            error = Talvor::AnsiToWide(failure.what());
         }
         catch (...)
         {

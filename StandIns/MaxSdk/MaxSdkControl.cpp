@@ -53,6 +53,8 @@ void MaxSdkControl::Reset()
     state.redrawCount = 0;
     state.assertCalls.clear();
     state.threadViolations = 0;
+    state.escapedExceptions = 0;
+    state.failingCalls.clear();
     state.initCommonControlsCount = 0;
     state.errorMode = 0;
     MaxSdkDetail::ResetMeshState();
@@ -215,6 +217,21 @@ MSTR MaxSdkControl::ScriptErrorLogPath() const
 int MaxSdkControl::ThreadViolations() const
 {
     return State().threadViolations;
+}
+
+int MaxSdkControl::EscapedExceptions() const
+{
+    return State().escapedExceptions;
+}
+
+void MaxSdkControl::CallPlugin(const std::function<void()>& call)
+{
+    MaxSdkDetail::CallIntoPlugin(call, false);
+}
+
+void MaxSdkControl::FailHostCall(HostCall call, std::string what)
+{
+    State().failingCalls[call] = std::move(what);
 }
 
 int MaxSdkControl::InitCommonControlsCount() const

@@ -50,6 +50,15 @@ struct MeshCallCounts
     int fillInMesh = 0;
 };
 
+// Kinds of host calls that a test can make fail.
+enum class HostCall
+{
+    Directories,   // IPathConfigMgr::GetDir
+    MainWindow,    // the core interface's main window
+    Notifications, // RegisterNotification
+    Scripts,       // ExecuteMAXScriptScript
+};
+
 class MaxSdkControl
 {
 public:
@@ -98,6 +107,13 @@ public:
     MSTR ScriptErrorLogPath() const;
     // Host calls made from a thread other than the main thread.
     int ThreadViolations() const;
+    // Exceptions other than script errors that escaped from a plug-in into the host (a script function, a
+    // notification, start-up): each would end the real host.
+    int EscapedExceptions() const;
+    // Calls into a plug-in as the host does: an exception that escapes is counted and goes no further.
+    void CallPlugin(const std::function<void()>& call);
+    // Fault injection: from now on until Reset, every call of that kind throws std::runtime_error with the text.
+    void FailHostCall(HostCall call, std::string what);
     int InitCommonControlsCount() const;
     unsigned ErrorMode() const;
 

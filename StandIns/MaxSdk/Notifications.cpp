@@ -20,6 +20,7 @@ auto FindRegistration(NOTIFYPROC proc, void* param, int code)
 int RegisterNotification(NOTIFYPROC proc, void* param, int code)
 {
     Talvor::MaxSdkDetail::CheckMainThread();
+    Talvor::MaxSdkDetail::ThrowIfFailing(Talvor::HostCall::Notifications);
     if (proc == nullptr)
         return 0;
     if (FindRegistration(proc, param, code) == State().registrations.end())
@@ -45,6 +46,6 @@ void BroadcastNotification(int code, void* callParam)
         if (registration.code == code)
         {
             NotifyInfo info{code, callParam};
-            registration.proc(registration.param, &info);
+            Talvor::MaxSdkDetail::CallIntoPlugin([&] { registration.proc(registration.param, &info); }, false);
         }
 }

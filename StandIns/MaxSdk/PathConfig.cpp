@@ -12,6 +12,7 @@ IPathConfigMgr* IPathConfigMgr::GetPathConfigMgr()
 
 const wchar_t* IPathConfigMgr::GetDir(int id) const
 {
+    Talvor::MaxSdkDetail::ThrowIfFailing(Talvor::HostCall::Directories);
     const auto found = State().directories.find(id);
     return found == State().directories.end() ? L"" : found->second.c_str();
 }

@@ -3,6 +3,8 @@
 #include "NativeTools/Environment.h"
 #include "NativeTools/ProcessInfo.h"
 
+#include <stdexcept>
+
 Listener* the_listener = nullptr;
 
 namespace Talvor::MaxSdkDetail
@@ -30,6 +32,30 @@ void CheckMainThread()
 {
     if (GetCallingThreadId() != GetMainThreadId())
         ++State().threadViolations;
+}
+
+void ThrowIfFailing(HostCall call)
+{
+    const auto found = State().failingCalls.find(call);
+    if (found != State().failingCalls.end())
+        throw std::runtime_error(found->second);
+}
+
+void CallIntoPlugin(const std::function<void()>& call, bool scriptErrorsPass)
+{
+    try
+    {
+        call();
+    }
+    catch (const MAXScriptException&)
+    {
+        if (scriptErrorsPass)
+            throw;
+    }
+    catch (...)
+    {
+        ++State().escapedExceptions;
+    }
 }
 
 void DeleteRecords(std::vector<RestoreObj*>& records)

@@ -75,6 +75,8 @@ struct SdkState
     int redrawCount = 0;
     std::vector<AssertDialogCall> assertCalls;
     int threadViolations = 0;
+    int escapedExceptions = 0;
+    std::map<HostCall, std::string> failingCalls;
     int initCommonControlsCount = 0;
     unsigned errorMode = 0;
 };
@@ -85,6 +87,11 @@ SdkState& State();
 
 // Counts a call made off the main thread.
 void CheckMainThread();
+// Throws the injected failure of that kind of call, if any.
+void ThrowIfFailing(HostCall call);
+// Runs a call into a plug-in; an exception other than a script error is counted and not passed on. A script
+// error passes when scriptErrorsPass, else it is swallowed too (a notification has nobody to tell).
+void CallIntoPlugin(const std::function<void()>& call, bool scriptErrorsPass);
 
 // Deletes the records of a step, newest first.
 void DeleteRecords(std::vector<RestoreObj*>& records);

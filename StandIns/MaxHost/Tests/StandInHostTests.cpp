@@ -43,5 +43,14 @@ TEST_F(StandInHostTest, TheListenerPaneShowsWhatReachesTheListenerAndTheWindowIs
     EXPECT_FALSE(host.DockPanel(QStringLiteral("no-such-panel")));
 }
 
+TEST_F(StandInHostTest, TheListenerPaneShowsCharactersOutsideTheBasicPlaneWhole)
+{
+    StandInHost host;
+    // U+1F600 and U+2603 as the host holds them: UTF-16 units, the first as a surrogate pair.
+    EXPECT_FALSE(host.RunScript(L"fail grin \xD83D\xDE00 snowman \x2603"));
+    EXPECT_TRUE(host.ListenerPane()->toPlainText().contains(QString::fromUtf16(u"grin \U0001F600 snowman \u2603\n")))
+        << host.ListenerPane()->toPlainText().toStdString();
+}
+
 } // namespace
 } // namespace Talvor
