@@ -1,6 +1,7 @@
 #include "Plugins/Autodesk/Max/Wrenlo/Private/MaxScriptFunctions.h"
 
 #include "Plugins/Autodesk/Max/Wrenlo/Private/BuildInfo.h"
+#include "Plugins/Autodesk/Max/Wrenlo/Private/EntryPointGuard.h"
 #include "Plugins/Autodesk/Max/Wrenlo/Private/HostScene.h"
 #include "Plugins/Autodesk/Max/Wrenlo/Private/ScriptRunner.h"
 
@@ -18,6 +19,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace Talvor::Plugins::Autodesk::Max::Wrenlo
 {
@@ -56,25 +58,33 @@ bool IsLoopbackOrigin(std::string_view address)
 
 Value* WlShowDialog(Value**, int count)
 {
-    if (count != 0)
-        throw ArgCountError(L"WlShowDialog", 0, count);
-    if (TheDialogWidget.isNull())
-        InitializeWrenloDialog();
-    if (TheDialogWidget->isVisible())
-        QMetaObject::invokeMethod(TheDialogWidget.data(), "hide", Qt::QueuedConnection);
-    else
-    {
-        QMetaObject::invokeMethod(TheDialog.data(), "Initialize", Qt::QueuedConnection);
-        QMetaObject::invokeMethod(TheDialogWidget.data(), "show", Qt::QueuedConnection);
-    }
-    return &ok;
+    return GuardScriptFunction("WlShowDialog",
+                               [count]() -> Value*
+                               {
+                                   if (count != 0)
+                                       throw ArgCountError(L"WlShowDialog", 0, count);
+                                   if (TheDialogWidget.isNull())
+                                       InitializeWrenloDialog();
+                                   if (TheDialogWidget->isVisible())
+                                       QMetaObject::invokeMethod(TheDialogWidget.data(), "hide", Qt::QueuedConnection);
+                                   else
+                                   {
+                                       QMetaObject::invokeMethod(TheDialog.data(), "Initialize", Qt::QueuedConnection);
+                                       QMetaObject::invokeMethod(TheDialogWidget.data(), "show", Qt::QueuedConnection);
+                                   }
+                                   return &ok;
+                               });
 }
 
 Value* WlCommand(Value**, int count)
 {
-    if (count != 3)
-        throw ArgCountError(L"WlCommand", 3, count);
-    return &ok;
+    return GuardScriptFunction("WlCommand",
+                               [count]() -> Value*
+                               {
+                                   if (count != 3)
+                                       throw ArgCountError(L"WlCommand", 3, count);
+                                   return &ok;
+                               });
 }
 
 std::wstring GetSettingsFilePath()
@@ -90,7 +100,9 @@ void InitializeWrenloDialog()
     if (!TheDialogWidget.isNull())
         ThrowAssertionFailure("TheDialogWidget == nullptr", {}, TALVOR_SOURCE_LOCATION());
 
+    // The host is asked first, so that a failing query leaves nothing half built.
     const std::wstring settingsFilePath = GetSettingsFilePath();
+    QWidget* mainWindow = GetCOREInterface()->GetMainWindow();
     Assistant::HostCallbacks callbacks{
         ExecuteScriptWithCheckpoint,
         GetSceneFeatures,
@@ -103,13 +115,15 @@ void InitializeWrenloDialog()
         [](std::int32_t checkpointId) { UndoRedoToCheckpoint(checkpointId, false); },
         RedrawHostViews,
     };
-    TheDialog = new Assistant::WrenloDialog(std::move(callbacks), settingsFilePath, nullptr, ServiceAddress());
+    auto dialog =
+        std::make_unique<Assistant::WrenloDialog>(std::move(callbacks), settingsFilePath, nullptr, ServiceAddress());
 
-    QWidget* mainWindow = GetCOREInterface()->GetMainWindow();
     const std::string title = fmt::format("Wrenlo v{}", ProductVersion);
-    TheDialogWidget = new MaxSDK::QmaxDockWidget(0, QString::fromUtf8("wrenlo"), QString::fromStdString(title),
-                                                 mainWindow, Qt::WindowFlags());
-    TheDialogWidget->setWidget(TheDialog.data());
+    auto* dock = new MaxSDK::QmaxDockWidget(0, QString::fromUtf8("wrenlo"), QString::fromStdString(title), mainWindow,
+                                            Qt::WindowFlags());
+    dock->setWidget(dialog.get());
+    TheDialog = dialog.release();
+    TheDialogWidget = dock;
     TheDialogWidget->setFloating(true);
 }
 

@@ -1,6 +1,7 @@
 #include "Plugins/Autodesk/Max/Wrenlo/Private/Wrenlo_DllEntry.h"
 
 #include "Plugins/Autodesk/Max/Wrenlo/Private/BuildInfo.h"
+#include "Plugins/Autodesk/Max/Wrenlo/Private/EntryPointGuard.h"
 #include "Plugins/Autodesk/Max/Wrenlo/Private/HostAssertionHook.h"
 #include "Plugins/Autodesk/Max/Wrenlo/Private/MaxScriptFunctions.h"
 #include "Plugins/Autodesk/Max/Wrenlo/Private/PluginState.h"
@@ -36,7 +37,12 @@ namespace Talvor::Plugins::Autodesk::Max::Wrenlo
 
 void OnFilePreSave(void*, NotifyInfo*)
 {
-    WriteVersionFileProperty();
+    GuardEntryPoint("Stamping the scene before a save", 0,
+                    []
+                    {
+                        WriteVersionFileProperty();
+                        return 0;
+                    });
 }
 
 void WriteVersionFileProperty()
@@ -57,16 +63,23 @@ BOOL DllMain(HINSTANCE module, DWORD reason, void*)
 {
     if (reason != DLL_PROCESS_ATTACH)
         return TRUE;
-    Bridge::ModuleHandle = module;
-    Bridge::ResourceModuleHandle = module;
-    Bridge::ModulePath = Bridge::GetModuleFilePath(0);
-    Bridge::ModuleDirectory = Talvor::GetDirectoryWide(Bridge::ModulePath);
-    DisableThreadLibraryCalls(Bridge::ModuleHandle);
-    Talvor::SetMainThreadId(0);
-    return TRUE;
+    return Bridge::GuardEntryPoint("DllMain", TRUE,
+                                   [module]
+                                   {
+                                       Bridge::ModuleHandle = module;
+                                       Bridge::ResourceModuleHandle = module;
+                                       Bridge::ModulePath = Bridge::GetModuleFilePath(0);
+                                       Bridge::ModuleDirectory = Talvor::GetDirectoryWide(Bridge::ModulePath);
+                                       DisableThreadLibraryCalls(Bridge::ModuleHandle);
+                                       Talvor::SetMainThreadId(0);
+                                       return TRUE;
+                                   });
 }
 
-int LibInitialize()
+namespace
+{
+
+void StartUp()
 {
     using namespace Talvor;
     Bridge::LoadLanguageResourceModule();
@@ -106,7 +119,20 @@ int LibInitialize()
     Bridge::TestModeEnabled = IsFeatureEnabled("TestTools");
     if (Bridge::TestModeEnabled)
         TALVOR_LOG_INFO("Enabled test mode");
-    return TRUE;
+}
+
+} // namespace
+
+int LibInitialize()
+{
+    // A start-up that fails half way still answers TRUE: what it registered with the host before (the script
+    // functions, the notification) lives in this module, which must therefore stay loaded.
+    return Bridge::GuardEntryPoint("LibInitialize", TRUE,
+                                   []
+                                   {
+                                       StartUp();
+                                       return TRUE;
+                                   });
 }
 
 int LibShutdown()
@@ -116,8 +142,14 @@ int LibShutdown()
 
 const wchar_t* LibDescription()
 {
-    Bridge::LoadLanguageResourceModule();
-    return Bridge::GetResourceString(Bridge::ResourceModuleHandle, Bridge::DescriptionStringId, Bridge::ModuleHandle);
+    return Bridge::GuardEntryPoint("LibDescription", L"",
+                                   []
+                                   {
+                                       Bridge::LoadLanguageResourceModule();
+                                       return Bridge::GetResourceString(Bridge::ResourceModuleHandle,
+                                                                        Bridge::DescriptionStringId,
+                                                                        Bridge::ModuleHandle);
+                                   });
 }
 
 int LibNumberClasses()
@@ -127,8 +159,12 @@ int LibNumberClasses()
 
 ClassDesc* LibClassDesc(int)
 {
-    Bridge::LoadLanguageResourceModule();
-    return nullptr;
+    return Bridge::GuardEntryPoint("LibClassDesc", static_cast<ClassDesc*>(nullptr),
+                                   []
+                                   {
+                                       Bridge::LoadLanguageResourceModule();
+                                       return static_cast<ClassDesc*>(nullptr);
+                                   });
 }
 
 ULONG LibVersion()

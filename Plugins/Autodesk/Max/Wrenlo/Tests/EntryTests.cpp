@@ -1,9 +1,19 @@
 #include "Plugins/Autodesk/Max/Wrenlo/Tests/BridgeTestSupport.h"
 
+#include "Plugins/Autodesk/Max/Wrenlo/Private/HostAssertionHook.h"
+#include "Plugins/Autodesk/Max/Wrenlo/Private/MaxScriptFunctions.h"
+#include "Plugins/Autodesk/Max/Wrenlo/Private/PluginState.h"
 #include "Plugins/Autodesk/Max/Wrenlo/Private/ResourceStrings.h"
 #include "Plugins/Autodesk/Max/Wrenlo/Private/Wrenlo_DllEntry.h"
 
 #include <Notifications.h>
+#include <PathConfig.h>
+
+#include "NativeTools/TextConversions.h"
+
+#include <QtWidgets/QWidget>
+
+#include <functional>
 
 #include <fstream>
 
@@ -90,6 +100,50 @@ TEST_F(BridgeTest, BeforeEverySaveTheSceneGetsTheVersionProperty)
     ASSERT_TRUE(Host().SaveScene(scene.wstring()));
     UnRegisterNotification(OnFilePreSave, nullptr, NotificationCodes::FilePreSave);
     EXPECT_EQ(MaxSdkControl::ReadSavedFileProperty(scene.wstring(), L"WrenloVersion"), MSTR(L"0.1.3.34414"));
+}
+
+// Each entry point that the host calls meets a host whose calls fail: the failure is logged and shown in the
+// host's assertion dialog, and nothing but the host's own script error reaches the host.
+TEST_F(BridgeTest, AFailureInsideAnEntryPointIsReportedAndNeverReachesTheHost)
+{
+    const AssertionHook previousHook = GetAssertionHandler()->SetHook(HostAssertionHook);
+    TestModeEnabled = false;
+    const auto scene = TempFolder() / "scene.max";
+    const struct
+    {
+        const char* report;
+        HostCall failing;
+        std::function<void()> call;
+    } cases[] = {
+        {"LibInitialize failed: the host is in trouble", HostCall::Notifications,
+         [] { EXPECT_EQ(LibInitialize(), TRUE); }},
+        {"Stamping the scene before a save failed: the host is in trouble", HostCall::Scripts,
+         [&] { EXPECT_TRUE(Host().SaveScene(scene.wstring())); }},
+        {"WlShowDialog failed: the host is in trouble", HostCall::Directories,
+         [] { EXPECT_FALSE(ExecuteMAXScriptScript(L"WlShowDialog()", MAXScript::ScriptSource::Dynamic)); }},
+    };
+    RegisterNotification(OnFilePreSave, nullptr, NotificationCodes::FilePreSave);
+    // The panel is built afresh, so that the script function asks the host for its folders.
+    if (TheDialogWidget)
+        delete TheDialogWidget->parentWidget();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.report);
+        Host().Reset();
+        GetAssertionHandler()->Reset();
+        Host().FailHostCall(c.failing, "the host is in trouble");
+        Host().CallPlugin(c.call);
+        EXPECT_EQ(Host().EscapedExceptions(), 0);
+        EXPECT_NE(LoggedText().find(Utf8ToUtf16(c.report)), std::wstring::npos) << Utf16ToUtf8(LoggedText());
+        ASSERT_EQ(Host().AssertDialogCalls().size(), 1u);
+        EXPECT_EQ(Host().AssertDialogCalls()[0].message, std::string("Assert failed: ") + c.report);
+    }
+    EXPECT_NE(Host().ListenerText().find(L"-- Error in line 1: WlShowDialog failed: the host is in trouble"),
+              MSTR::npos);
+    EXPECT_TRUE(TheDialogWidget.isNull());
+    UnRegisterNotification(OnFilePreSave, nullptr, NotificationCodes::FilePreSave);
+    GetAssertionHandler()->SetHook(previousHook);
+    GetAssertionHandler()->Reset();
 }
 
 } // namespace
