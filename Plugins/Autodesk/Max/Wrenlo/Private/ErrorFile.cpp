@@ -34,7 +34,9 @@ std::wstring ReadAndDeleteTextFile(const std::wstring& path)
         std::cerr << "Unable to open file: " << Utf16ToUtf8(path) << '\n';
         return {};
     }
-    std::wstring text = Utf8ToUtf16(ReadFileContents(std::wstring_view(path)));
+    // Read as the host wrote it, in the code page: a byte that does not belong there becomes U+FFFD and takes
+    // nothing after it along.
+    std::wstring text = AnsiToWide(ReadFileContents(std::wstring_view(path)));
     if (!Platform::RemoveFileAt(path))
         std::cerr << "Error deleting file: " << Utf16ToUtf8(path) << '\n';
     return text;

@@ -12,9 +12,9 @@ namespace Talvor::Plugins::Autodesk::Max::Wrenlo
 // file could be created.
 std::wstring MakeTempFileName();
 
-// The file's text (UTF-8 read into wide text), after which the file is deleted. A missing file gives the
-// empty text and "Unable to open file: <path>" on the standard error stream; a file that cannot be deleted
-// gives "Error deleting file: <path>" there, and its text all the same.
+// The file's text, read in the code page (an invalid byte becomes U+FFFD), after which the file is deleted. A missing
+// file gives the empty text and "Unable to open file: <path>" on the standard error stream; a file that cannot be
+// deleted gives "Error deleting file: <path>" there, and its text all the same.
 std::wstring ReadAndDeleteTextFile(const std::wstring& path);
 
 } // namespace Talvor::Plugins::Autodesk::Max::Wrenlo

@@ -56,8 +56,13 @@ void UndoRedoToCheckpoint(int checkpointId, bool undo)
 
 std::unordered_map<std::string, std::string> GetSceneFeatures()
 {
-    static const bool hairPluginRegistered = IsClassRegistered(HairPluginClassId);
+    static const bool hairPluginRegistered = IsHairPluginInstalled();
     return {{"hair", hairPluginRegistered ? "filoma" : "hair_and_fur"}};
+}
+
+bool IsHairPluginInstalled()
+{
+    return IsClassRegistered(HairPluginClassId);
 }
 
 bool IsClassRegistered(const Class_ID& classId)

@@ -21,6 +21,8 @@ std::unordered_map<std::string, std::string> GetSceneFeatures();
 
 // True when a loaded plug-in module has a class descriptor with the id.
 bool IsClassRegistered(const Class_ID& classId);
+// True when the maker's hair plug-in is loaded in the host now (its class is registered).
+bool IsHairPluginInstalled();
 
 void RedrawHostViews();
 

@@ -49,9 +49,10 @@ std::wstring ExecuteScriptWithCheckpoint(const wchar_t* script, std::int32_t mes
         std::unique_ptr<UndoHoldScope> previous = std::exchange(ActiveUndoHoldScope, std::make_unique<UndoHoldScope>());
         previous.reset();
 
-        // Unknown to the host unless the maker's hair plug-in is installed; the result does not matter.
-        ExecuteMAXScriptScript(L"FmSetEditGuidesUiDisabled true", MAXScript::ScriptSource::Dynamic, false, nullptr,
-                               true);
+        // A command of the maker's hair plug-in, unknown to a host without it; its result does not matter.
+        if (IsHairPluginInstalled())
+            ExecuteMAXScriptScript(L"FmSetEditGuidesUiDisabled true", MAXScript::ScriptSource::Dynamic, false, nullptr,
+                                   true);
 
         errorFilePath = MakeTempFileName();
         const ScopedInterfaceValue errorLog(GetCOREInterface()->GetScriptErrorLogSetting(), errorFilePath.c_str());

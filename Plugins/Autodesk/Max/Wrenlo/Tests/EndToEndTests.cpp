@@ -195,10 +195,12 @@ TEST_F(EndToEndTest, APromptRunsUnderOneUndoStepThatTheHistoryFollowsThroughHost
     const std::size_t stepsBefore = Control().UndoStepNames().size();
     ASSERT_TRUE(SendPanelPrompt(Host().MainWindow(), QStringLiteral("make a teapot"), TimeoutMs));
 
-    // No hair plug-in is installed in this host.
+    // No hair plug-in is installed in this host: the features say so, and its command is never run.
     const QJsonObject features =
         Service().RequestsTo(QStringLiteral("/run")).back().Json().value("features").toObject();
     EXPECT_EQ(features, (QJsonObject{{"hair", "hair_and_fur"}}));
+    EXPECT_EQ(RunsOf(L"FmSetEditGuidesUiDisabled true"), 0);
+    EXPECT_FALSE(ListenerHas(L"Unknown function"));
     EXPECT_EQ(Control().Nodes().count(L"Teapot001"), 1u);
     const std::vector<MSTR> steps = Control().UndoStepNames();
     ASSERT_EQ(steps.size(), stepsBefore + 1);
@@ -319,6 +321,13 @@ TEST_F(EndToEndTest, AScriptThatAlwaysFailsRunsTheFixLoopToItsEndAndLeavesTheSce
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(session->folder, ignored))
         EXPECT_NE(entry.path().filename().string().rfind("tempfile_", 0), 0u) << entry.path();
+
+    // Choosing the entry replays it: the answer to the final report is no script and never runs.
+    auto* view = Host().MainWindow()->findChild<QListView*>(QStringLiteral("messagesListView"));
+    ChooseHistoryRow(view->model()->rowCount() - 1, L"Fixed", false);
+    EXPECT_EQ(RunsOf(L"create box Fixed"), 0);
+    EXPECT_EQ(RunsOf(Utf8ToUtf16(failing.toStdString())), 6);
+    EXPECT_EQ(Control().Nodes(), nodesBefore);
 }
 
 } // namespace

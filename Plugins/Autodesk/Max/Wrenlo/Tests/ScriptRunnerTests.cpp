@@ -8,6 +8,7 @@
 #include <MaxScript.h>
 
 #include "NativeTools/DynamicLibrary.h"
+#include "NativeTools/FileTools.h"
 #include "NativeTools/TextConversions.h"
 
 #include <filesystem>
@@ -40,7 +41,6 @@ TEST_F(ScriptRunnerTest, ASucceedingScriptLeavesOneCheckpointStepThatUndoesAndRe
     EXPECT_NE(LoggedText().find(L"Checkpoint 7 created"), std::wstring::npos);
     EXPECT_EQ(ErrorLog()->GetText(), L"host.log");
     EXPECT_TRUE(TempFiles("tempfile_").empty());
-    EXPECT_EQ(RunsOf(L"FmSetEditGuidesUiDisabled true"), 1);
 
     ASSERT_TRUE(Run(L"max undo"));
     EXPECT_TRUE(Host().Nodes().empty());
@@ -54,6 +54,18 @@ TEST_F(ScriptRunnerTest, ASucceedingScriptLeavesOneCheckpointStepThatUndoesAndRe
 
     Host().ResetScene();
     EXPECT_NE(LoggedText().find(L"Checkpoint 7 deleted"), std::wstring::npos);
+}
+
+TEST_F(ScriptRunnerTest, TheHairPluginsCommandRunsBeforeEachScriptOnlyWhenThePluginIsInstalled)
+{
+    EXPECT_EQ(ExecuteScriptWithCheckpoint(L"create box A", 1, false), L"");
+    EXPECT_EQ(RunsOf(L"FmSetEditGuidesUiDisabled true"), 0);
+    EXPECT_EQ(Host().ListenerText(), L"");
+
+    Host().InstallPlugin(L"hair.dlo", {Class_ID(0x65c071fc, 0x27dc3eb0)}, {L"FmSetEditGuidesUiDisabled"});
+    EXPECT_EQ(ExecuteScriptWithCheckpoint(L"create box B", 2, false), L"");
+    EXPECT_EQ(RunsOf(L"FmSetEditGuidesUiDisabled true"), 1);
+    EXPECT_EQ(Host().ListenerText(), L"");
 }
 
 TEST_F(ScriptRunnerTest, AFailingScriptLeavesTheSceneAsItWasAndReturnsTheHostsErrorText)
@@ -83,6 +95,20 @@ TEST_F(ScriptRunnerTest, TheErrorTextComesBackWholeFromATempFolderOutsideLatin1)
     EXPECT_EQ(ExecuteScriptWithCheckpoint(L"fail gr\u00f6\u00dfer als \u7528", 4, false),
               L"-- Error in line 1: gr\u00f6\u00dfer als \u7528\n");
     EXPECT_TRUE(std::filesystem::is_empty(temp));
+}
+
+// Writes an error line in another code page (Latin-1), as a host or a plug-in of it might.
+Value* WriteLatin1Error(Value**, int)
+{
+    AppendTextToFile(GetCOREInterface()->GetScriptErrorLogSetting()->GetText(), std::string_view("caf\xE9 is bad\n"));
+    return &ok;
+}
+
+TEST_F(ScriptRunnerTest, TheErrorFileIsReadAsTheCodePageReadsItWithNothingLostAfterAForeignByte)
+{
+    const Primitive writeLatin1(L"WriteLatin1Error", WriteLatin1Error);
+    EXPECT_EQ(ExecuteScriptWithCheckpoint(L"WriteLatin1Error()\nfail grin \xD83D\xDE00", 4, false),
+              L"caf\xFFFD is bad\n-- Error in line 2: grin \xD83D\xDE00\n");
 }
 
 Value* ForgetErrorLog(Value**, int)
