@@ -40,7 +40,8 @@ MaxTriangleMeshAccess::MaxTriangleMeshAccess(MaxTriangleMeshAccess&& other) noex
     : mesh_(std::exchange(other.mesh_, nullptr)), owner_(std::move(other.owner_)), readOnly_(other.readOnly_),
       normalsChanged_(other.normalsChanged_), positionsChanged_(other.positionsChanged_),
       normalsRequested_(other.normalsRequested_), faceVertexCount_(other.faceVertexCount_),
-      triangleViewBuilt_(std::exchange(other.triangleViewBuilt_, false)), triangles_(std::move(other.triangles_)),
+      triangleViewBuilt_(std::exchange(other.triangleViewBuilt_, false)),
+      triangleViewPolygonCount_(other.triangleViewPolygonCount_), triangles_(std::move(other.triangles_)),
       firstTriangleOfPolygon_(std::move(other.firstTriangleOfPolygon_))
 {
     other.triangles_.clear();
@@ -60,6 +61,7 @@ MaxTriangleMeshAccess& MaxTriangleMeshAccess::operator=(MaxTriangleMeshAccess&& 
         normalsRequested_ = other.normalsRequested_;
         faceVertexCount_ = other.faceVertexCount_;
         triangleViewBuilt_ = std::exchange(other.triangleViewBuilt_, false);
+        triangleViewPolygonCount_ = other.triangleViewPolygonCount_;
         triangles_ = std::move(other.triangles_);
         firstTriangleOfPolygon_ = std::move(other.firstTriangleOfPolygon_);
         other.triangles_.clear();
@@ -77,7 +79,6 @@ MNMesh* MaxTriangleMeshAccess::operator->()
 {
     if (mesh_ == nullptr)
         ThrowReleased(ArrowName);
-    triangleViewBuilt_ = false;
     return mesh_;
 }
 
@@ -92,7 +93,6 @@ MNMesh& MaxTriangleMeshAccess::operator*()
 {
     if (mesh_ == nullptr)
         ThrowReleased(StarName);
-    triangleViewBuilt_ = false;
     return *mesh_;
 }
 
@@ -146,9 +146,9 @@ const std::vector<std::int32_t>& MaxTriangleMeshAccess::GetFirstTriangleOfPolygo
 void MaxTriangleMeshAccess::BuildTriangleCache() const
 {
     const MNMesh& mesh = Mesh();
-    if (triangleViewBuilt_)
-        return;
     const int polygonCount = mesh.FNum();
+    if (triangleViewBuilt_ && triangleViewPolygonCount_ == polygonCount)
+        return;
     triangles_.clear();
     firstTriangleOfPolygon_.clear();
     triangles_.reserve(static_cast<std::size_t>(polygonCount));
@@ -165,6 +165,7 @@ void MaxTriangleMeshAccess::BuildTriangleCache() const
             triangles_.push_back({*corners.Addr(k), *corners.Addr(k + 1), *corners.Addr(k + 2), n, p});
     }
     triangleViewBuilt_ = true;
+    triangleViewPolygonCount_ = polygonCount;
 }
 
 } // namespace Talvor::Plugins

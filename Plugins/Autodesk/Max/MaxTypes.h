@@ -54,8 +54,7 @@ public:
     MaxTriangleMeshAccess& operator=(MaxTriangleMeshAccess&& other) noexcept;
     ~MaxTriangleMeshAccess();
 
-    // The mesh. A released handle throws std::logic_error "*this != nullptr" after reporting it. The
-    // non-const forms let the caller change the polygons, so the triangle view is built again on its next use.
+    // The mesh. A released handle throws std::logic_error "*this != nullptr" after reporting it.
     MNMesh* operator->();
     const MNMesh* operator->() const;
     MNMesh& operator*();
@@ -77,9 +76,11 @@ public:
     // The corners of every face of the face view: always 3.
     int GetFaceVertexCount() const { return faceVertexCount_; }
 
-    // The triangle view, built when first asked for and after the polygons changed: for polygon 0, 1, ... in
-    // order, the triangles of each live polygon; firstTriangleOfPolygon[p] is the number of triangles of the
-    // polygons before p (dead polygons have an entry and no triangles).
+    // The triangle view, built when first asked for, after the family's functions changed polygons and when
+    // the polygon count is no longer the one it was built for: for polygon 0, 1, ... in order, the triangles
+    // of each live polygon; firstTriangleOfPolygon[p] is the number of triangles of the polygons before p
+    // (dead polygons have an entry and no triangles). After changing polygons through the mesh itself
+    // (degrees, dead flags, triangulations), call InvalidateTriangleView.
     const std::vector<TriangleEntry>& GetTriangles() const;
     const std::vector<std::int32_t>& GetFirstTriangleOfPolygon() const;
     // Forgets the triangle view; the next face-level call builds it again.
@@ -88,7 +89,7 @@ public:
 private:
     friend struct MaxTriangleMeshAccessFamily;
 
-    // The mesh, without forgetting the triangle view; throws on a released handle like operator->.
+    // The mesh; throws on a released handle like operator->.
     MNMesh& Mesh() const;
     void BuildTriangleCache() const;
 
@@ -100,6 +101,7 @@ private:
     bool normalsRequested_ = false;
     std::int32_t faceVertexCount_ = 3;
     mutable bool triangleViewBuilt_ = false;
+    mutable int triangleViewPolygonCount_ = 0;
     mutable std::vector<TriangleEntry> triangles_;
     mutable std::vector<std::int32_t> firstTriangleOfPolygon_;
 };

@@ -114,8 +114,13 @@ TEST(MaxTriangleMeshAccess, TriangleViewFollowsPolygonChanges)
     SetPolygonVertexCounts(handle, Talvor::Span<const int>(pentagon), 0);
     EXPECT_EQ(GetFaceCount(handle), 3);
 
-    handle->F(0)->SetFlag(MN_DEAD); // a change through the mesh itself
+    // Changes through the mesh itself: a new polygon count is seen, other changes once announced.
+    handle->F(0)->SetFlag(MN_DEAD);
+    EXPECT_EQ(GetFaceCount(handle), 3);
+    handle.InvalidateTriangleView();
     EXPECT_EQ(GetFaceCount(handle), 0);
+    handle->setNumFaces(0);
+    EXPECT_TRUE(handle.GetFirstTriangleOfPolygon().empty());
 
     MaxTriangleMeshAccess source(MakeHostQuadAndTriangle(), 0);
     SetPolygonCount(handle, 2, 3);
