@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace Talvor::Geometry::SphereTree
 {
@@ -97,9 +98,11 @@ void SeparateFacesByAxis(std::vector<BuildFace<T>>& faces, std::size_t firstFace
 
 // Fills node i and its subtree with the faces [first, end); returns their box. The left half takes the
 // smaller part of an odd count and is built before the right one.
+// boxes (may be null) receives each node's box.
 template <typename T>
-Box<3, T> CreateTreeRecursive(std::vector<Node<T>>& nodes, std::size_t nodeIndex, std::vector<BuildFace<T>>& faces,
-                              std::size_t firstFaceIndex, std::size_t endFaceIndex, int axis)
+Box<3, T> CreateTreeRecursive(std::vector<Node<T>>& nodes, std::vector<Box<3, T>>* boxes, std::size_t nodeIndex,
+                              std::vector<BuildFace<T>>& faces, std::size_t firstFaceIndex, std::size_t endFaceIndex,
+                              int axis)
 {
     TALVOR_REQUIRE(endFaceIndex <= faces.size(), "");
     TALVOR_REQUIRE(firstFaceIndex < endFaceIndex, "");
@@ -115,9 +118,12 @@ Box<3, T> CreateTreeRecursive(std::vector<Node<T>>& nodes, std::size_t nodeIndex
         const std::size_t middleFaceIndex = firstFaceIndex + (endFaceIndex - firstFaceIndex) / 2;
         SeparateFacesByAxis(faces, firstFaceIndex, middleFaceIndex, endFaceIndex, axis);
         const int nextAxis = (axis + 1) % 3;
-        box = CreateTreeRecursive(nodes, 2 * nodeIndex + 1, faces, firstFaceIndex, middleFaceIndex, nextAxis);
-        box.Expand(CreateTreeRecursive(nodes, 2 * nodeIndex + 2, faces, middleFaceIndex, endFaceIndex, nextAxis));
+        box = CreateTreeRecursive(nodes, boxes, 2 * nodeIndex + 1, faces, firstFaceIndex, middleFaceIndex, nextAxis);
+        box.Expand(
+            CreateTreeRecursive(nodes, boxes, 2 * nodeIndex + 2, faces, middleFaceIndex, endFaceIndex, nextAxis));
     }
+    if (boxes != nullptr)
+        (*boxes)[nodeIndex] = box;
     const BoxSphere<3, T> sphere = box.GetBoundingSphere();
     node.center = sphere.center;
     node.radius = sphere.radius;
@@ -131,9 +137,13 @@ struct Search
 {
     using Vector = Matrix<3, 1, T>;
 
-    Search(const Node<T>* treeNodes, const Vector& queryPoint) : nodes(treeNodes), point(queryPoint) {}
+    Search(const Node<T>* treeNodes, const Box<3, T>* treeBoxes, const Vector& queryPoint)
+        : nodes(treeNodes), boxes(treeBoxes), point(queryPoint)
+    {
+    }
 
     const Node<T>* nodes;
+    const Box<3, T>* boxes;
     Vector point;
     T best = std::numeric_limits<T>::infinity();
     T searchRadius = std::numeric_limits<T>::infinity();
@@ -157,12 +167,21 @@ struct Search
         faceIndex = face;
     }
 
-    // Whether node i's sphere reaches within the search radius of the point; x is the squared distance from
-    // the point to its centre.
+    // Whether node i's sphere reaches within the search radius of the point (x is the squared distance from
+    // the point to its centre), and so does its box.
     bool Reaches(std::size_t nodeIndex, T distanceSquared) const
     {
         const T reach = nodes[nodeIndex].radius + searchRadius;
-        return !(distanceSquared > reach * reach);
+        if (distanceSquared > reach * reach)
+            return false;
+        const Box<3, T>& box = boxes[nodeIndex];
+        T boxDistanceSquared = T(0);
+        for (int k = 0; k < 3; ++k)
+        {
+            const T outside = std::max(std::max(box.GetMin()[k] - point[k], point[k] - box.GetMax()[k]), T(0));
+            boxDistanceSquared += outside * outside;
+        }
+        return boxDistanceSquared < searchRadius * searchRadius;
     }
 
     // Visits node i, which reaches within the search radius. Children are tested before they are entered,
@@ -246,12 +265,13 @@ struct PolygonTester
 };
 
 template <typename T, typename TestFace>
-T SearchTree(const std::vector<Node<T>>& nodes, const Matrix<3, 1, T>& point, const DistancePrecision& precision,
-             Matrix<3, 1, T>& closestPoint, std::size_t& faceIndex, TestFace testFace)
+T SearchTree(const std::vector<Node<T>>& nodes, const std::vector<Box<3, T>>& boxes, const Matrix<3, 1, T>& point,
+             const DistancePrecision& precision, Matrix<3, 1, T>& closestPoint, std::size_t& faceIndex,
+             TestFace testFace)
 {
     TALVOR_REQUIRE(precision.maxAbsoluteError == -1, "");
     TALVOR_REQUIRE(precision.maxRelativeError == -1, "");
-    Search<T> search(nodes.data(), point);
+    Search<T> search(nodes.data(), boxes.data(), point);
     if (!nodes.empty() && search.Reaches(0, LengthSquared(Matrix<3, 1, T>(point - nodes[0].center))))
         search.Visit(0, testFace);
     if (search.best == std::numeric_limits<T>::infinity())
@@ -282,7 +302,32 @@ std::size_t Node<T>::GetChildIndex(std::size_t nodeIndex, int childIndex)
 }
 
 template <typename MeshT, typename T>
-DistanceData<MeshT, T>::DistanceData(const MeshT& mesh) : IDistanceData<MeshT, T>(mesh), nodes(CreateTree(mesh))
+struct DistanceData<MeshT, T>::Built
+{
+    std::vector<Node<T>> nodes;
+    std::vector<Box<3, T>> boxes;
+};
+
+template <typename MeshT, typename T>
+DistanceData<MeshT, T>::DistanceData(const MeshT& mesh, Built&& built)
+    : IDistanceData<MeshT, T>(mesh), nodes(std::move(built.nodes)), boxes_(std::move(built.boxes))
+{
+}
+
+template <typename MeshT, typename T>
+DistanceData<MeshT, T>::DistanceData(const MeshT& mesh)
+    : DistanceData(mesh,
+                   [&mesh]
+                   {
+                       Built built;
+                       std::vector<BuildFace<T>> faces = GatherFaces(mesh);
+                       if (faces.empty())
+                           return built;
+                       built.nodes.resize(2 * roundUpToPowerOf2(faces.size()) - 1);
+                       built.boxes.resize(built.nodes.size(), Box<3, T>::Empty());
+                       CreateTreeRecursive(built.nodes, &built.boxes, 0, faces, 0, faces.size(), 0);
+                       return built;
+                   }())
 {
 }
 
@@ -293,7 +338,7 @@ std::vector<Node<T>> DistanceData<MeshT, T>::CreateTree(const MeshT& mesh)
     if (faces.empty())
         return {};
     std::vector<Node<T>> nodes(2 * roundUpToPowerOf2(faces.size()) - 1);
-    CreateTreeRecursive(nodes, 0, faces, 0, faces.size(), 0);
+    CreateTreeRecursive<T>(nodes, nullptr, 0, faces, 0, faces.size(), 0);
     return nodes;
 }
 
@@ -302,9 +347,9 @@ T DistanceData<MeshT, T>::GetMeshDistance(const Matrix<3, 1, T>& point, const Di
                                           Matrix<3, 1, T>& closestPoint, std::size_t& faceIndex) const
 {
     if constexpr (std::is_same_v<MeshT, Mesh<T>>)
-        return SearchTree(nodes, point, precision, closestPoint, faceIndex, TriangleTester<T>{*this->mesh});
+        return SearchTree(nodes, boxes_, point, precision, closestPoint, faceIndex, TriangleTester<T>{*this->mesh});
     else
-        return SearchTree(nodes, point, precision, closestPoint, faceIndex, PolygonTester<T>{*this->mesh});
+        return SearchTree(nodes, boxes_, point, precision, closestPoint, faceIndex, PolygonTester<T>{*this->mesh});
 }
 
 template struct Node<float>;

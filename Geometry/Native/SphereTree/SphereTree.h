@@ -8,6 +8,7 @@
 // Float and double, over the tree's own triangle mesh or over the polygons of an IPolygonMeshT (searched as
 // fans of triangles from their first corner).
 
+#include "Geometry/Native/Box.h"
 #include "Geometry/Native/IPolygonMeshT.h"
 #include "Geometry/Native/Matrix.h"
 
@@ -97,6 +98,15 @@ public:
     static std::vector<Node<T>> CreateTree(const MeshT& mesh);
 
     const std::vector<Node<T>> nodes;
+
+private:
+    struct Built;
+    DistanceData(const MeshT& mesh, Built&& built);
+
+    // The box of each node's faces: the search also skips a node whose box lies beyond the search radius,
+    // which its sphere alone often does not show (on flat meshes above all). Such a node holds no face that
+    // could be taken, so the answers stay those of the spheres alone.
+    const std::vector<Box<3, T>> boxes_;
 };
 
 extern template struct Node<float>;
