@@ -23,6 +23,14 @@ MNMesh& MeshOf(const MaxTriangleMeshAccess& handle)
 #define TALVOR_REPORT(expression, message)                                                                             \
     ::Talvor::ReportAssertionFailure(::Talvor::GetAssertionHandler(), TALVOR_SOURCE_LOCATION(), expression, message)
 
+// True when the texture channel's host map number is below MNum(); otherwise reports the expression for the
+// calling function and gives false.
+#define TALVOR_CHANNEL_BELOW_MAP_COUNT(mesh, channel, expression)                                                      \
+    ((channel) + 1 < (mesh).MNum() || (TALVOR_REPORT(expression, nullptr), false))
+
+constexpr const char* ChannelBeyondMaps = "static_cast<int>( mappingChannelIndex ) < accessHandle->MNum()";
+constexpr const char* IndexChannelBeyondMaps = "mappingChannelIndex < accessHandle->MNum()";
+
 // The map of a texture channel: null for a negative host channel (the missing-map rule) or a missing map.
 MNMap* MapOf(MNMesh& mesh, int channel)
 {
@@ -336,12 +344,8 @@ void SetTextureChannelCount(MaxTriangleMeshAccess& handle, int count)
 int GetTextureCoordinateCount(const MaxTriangleMeshAccess& handle, int channel)
 {
     MNMesh& mesh = MeshOf(handle);
-    const int mappingChannelIndex = channel + 1;
-    if (!(mappingChannelIndex < mesh.MNum()))
-    {
-        TALVOR_REPORT("static_cast<int>( mappingChannelIndex ) < accessHandle->MNum()", nullptr);
+    if (!TALVOR_CHANNEL_BELOW_MAP_COUNT(mesh, channel, ChannelBeyondMaps))
         return 0;
-    }
     const MNMap* map = MapOf(mesh, channel);
     return map != nullptr ? map->VNum() : 0;
 }
@@ -349,12 +353,8 @@ int GetTextureCoordinateCount(const MaxTriangleMeshAccess& handle, int channel)
 void SetTextureCoordinateCount(MaxTriangleMeshAccess& handle, int channel, int count)
 {
     MNMesh& mesh = MeshOf(handle);
-    const int mappingChannelIndex = channel + 1;
-    if (!(mappingChannelIndex < mesh.MNum()))
-    {
-        TALVOR_REPORT("static_cast<int>( mappingChannelIndex ) < accessHandle->MNum()", nullptr);
+    if (!TALVOR_CHANNEL_BELOW_MAP_COUNT(mesh, channel, ChannelBeyondMaps))
         return;
-    }
     if (MNMap* map = MapOf(mesh, channel))
         map->setNumVerts(count);
 }
@@ -362,12 +362,8 @@ void SetTextureCoordinateCount(MaxTriangleMeshAccess& handle, int channel, int c
 Point3 GetTextureCoordinate(const MaxTriangleMeshAccess& handle, int channel, int index)
 {
     MNMesh& mesh = MeshOf(handle);
-    const int mappingChannelIndex = channel + 1;
-    if (!(mappingChannelIndex < mesh.MNum()))
-    {
-        TALVOR_REPORT("static_cast<int>( mappingChannelIndex ) < accessHandle->MNum()", nullptr);
+    if (!TALVOR_CHANNEL_BELOW_MAP_COUNT(mesh, channel, ChannelBeyondMaps))
         return Point3::Origin;
-    }
     const MNMap* map = MapOf(mesh, channel);
     if (map == nullptr || index < 0 || index >= map->VNum())
         return Point3::Origin;
@@ -377,12 +373,8 @@ Point3 GetTextureCoordinate(const MaxTriangleMeshAccess& handle, int channel, in
 void SetTextureCoordinate(MaxTriangleMeshAccess& handle, int channel, int vertex, const Point3& value)
 {
     MNMesh& mesh = MeshOf(handle);
-    const int mappingChannelIndex = channel + 1;
-    if (!(mappingChannelIndex < mesh.MNum()))
-    {
-        TALVOR_REPORT("static_cast<int>( mappingChannelIndex ) < accessHandle->MNum()", nullptr);
+    if (!TALVOR_CHANNEL_BELOW_MAP_COUNT(mesh, channel, ChannelBeyondMaps))
         return;
-    }
     MNMap* map = MapOf(mesh, channel);
     if (map == nullptr)
         return;
@@ -397,12 +389,8 @@ void SetTextureCoordinate(MaxTriangleMeshAccess& handle, int channel, int vertex
 int GetPolygonTextureCoordinateIndex(const MaxTriangleMeshAccess& handle, int channel, int polygon, int corner)
 {
     MNMesh& mesh = MeshOf(handle);
-    const int mappingChannelIndex = channel + 1;
-    if (!(mappingChannelIndex < mesh.MNum()))
-    {
-        TALVOR_REPORT("mappingChannelIndex < accessHandle->MNum()", nullptr);
+    if (!TALVOR_CHANNEL_BELOW_MAP_COUNT(mesh, channel, IndexChannelBeyondMaps))
         return -1;
-    }
     const MNMap* mapFaces = MapOf(mesh, channel);
     if (mapFaces == nullptr)
     {
@@ -415,12 +403,8 @@ int GetPolygonTextureCoordinateIndex(const MaxTriangleMeshAccess& handle, int ch
 int GetFaceTextureCoordinateIndex(const MaxTriangleMeshAccess& handle, int channel, int face, int k)
 {
     MNMesh& mesh = MeshOf(handle);
-    const int mappingChannelIndex = channel + 1;
-    if (!(mappingChannelIndex < mesh.MNum()))
-    {
-        TALVOR_REPORT("mappingChannelIndex < accessHandle->MNum()", nullptr);
+    if (!TALVOR_CHANNEL_BELOW_MAP_COUNT(mesh, channel, IndexChannelBeyondMaps))
         return -1;
-    }
     const TriangleEntry& entry = Family::Triangle(handle, face);
     const MNMap* mapFaces = MapOf(mesh, channel);
     if (mapFaces == nullptr || mapFaces->FNum() == 0)
@@ -439,12 +423,8 @@ void SetFaceTextureVertexIndices(MaxTriangleMeshAccess& handle, int channel, int
         TALVOR_REPORT("accessHandle.faceVertexCount <= 4", nullptr);
         return;
     }
-    const int mappingChannelIndex = channel + 1;
-    if (!(mappingChannelIndex < mesh.MNum()))
-    {
-        TALVOR_REPORT("static_cast<int>( mappingChannelIndex ) < accessHandle->MNum()", nullptr);
+    if (!TALVOR_CHANNEL_BELOW_MAP_COUNT(mesh, channel, ChannelBeyondMaps))
         return;
-    }
     MNMap* map = MapOf(mesh, channel);
     if (map == nullptr)
         return;
