@@ -18,7 +18,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <memory>
 
 namespace Talvor::Plugins::Autodesk::Max::Wrenlo
@@ -34,25 +33,6 @@ namespace
 
 const Primitive showDialogPrimitive(L"WlShowDialog", WlShowDialog, 0);
 const Primitive commandPrimitive(L"WlCommand", WlCommand, 0);
-
-std::string& ServiceAddress()
-{
-    static std::string address;
-    return address;
-}
-
-bool IsLoopbackOrigin(std::string_view address)
-{
-    for (std::string_view host : {std::string_view("http://127.0.0.1:"), std::string_view("http://localhost:")})
-    {
-        if (address.substr(0, host.size()) != host)
-            continue;
-        const std::string_view port = address.substr(host.size());
-        return !port.empty() && port.size() <= 5 &&
-               std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
-    }
-    return false;
-}
 
 } // namespace
 
@@ -115,8 +95,8 @@ void InitializeWrenloDialog()
         [](std::int32_t checkpointId) { UndoRedoToCheckpoint(checkpointId, false); },
         RedrawHostViews,
     };
-    auto dialog =
-        std::make_unique<Assistant::WrenloDialog>(std::move(callbacks), settingsFilePath, nullptr, ServiceAddress());
+    auto dialog = std::make_unique<Assistant::WrenloDialog>(std::move(callbacks), settingsFilePath, nullptr,
+                                                            PanelServiceAddress());
 
     const std::string title = fmt::format("Wrenlo v{}", ProductVersion);
     auto* dock = new MaxSDK::QmaxDockWidget(0, QString::fromUtf8("wrenlo"), QString::fromStdString(title), mainWindow,
@@ -127,12 +107,10 @@ void InitializeWrenloDialog()
     TheDialogWidget->setFloating(true);
 }
 
-bool UseLoopbackServiceAddress(std::string_view address)
+std::string& PanelServiceAddress()
 {
-    if (!TheDialog.isNull() || !IsLoopbackOrigin(address))
-        return false;
-    ServiceAddress() = address;
-    return true;
+    static std::string address;
+    return address;
 }
 
 } // namespace Talvor::Plugins::Autodesk::Max::Wrenlo

@@ -34,8 +34,8 @@ void InitializeWrenloDialog();
 // The settings file: the host's plug-in configuration folder and "Wrenlo.ini".
 std::wstring GetSettingsFilePath();
 
-// A stand-in host's loopback service ("http://127.0.0.1:<port>" or "http://localhost:<port>") for the window
-// built later; false, changing nothing, for any other address or once the window exists.
-bool UseLoopbackServiceAddress(std::string_view address);
+// The service address that the window built later talks to; empty for the window's built-in one. Only the
+// module built with the test hook ever sets it.
+std::string& PanelServiceAddress();
 
 } // namespace Talvor::Plugins::Autodesk::Max::Wrenlo

@@ -176,8 +176,3 @@ ULONG CanAutoDefer()
 {
     return 0;
 }
-
-int WrenloUseLoopbackService(const char* address)
-{
-    return address != nullptr && Bridge::UseLoopbackServiceAddress(address) ? 1 : 0;
-}

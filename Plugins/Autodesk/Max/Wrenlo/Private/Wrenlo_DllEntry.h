@@ -26,8 +26,6 @@ TALVOR_PLUGIN_EXPORT ClassDesc* LibClassDesc(int index);
 TALVOR_PLUGIN_EXPORT ULONG LibVersion();
 // 0: the plug-in must be loaded at start, not on demand.
 TALVOR_PLUGIN_EXPORT ULONG CanAutoDefer();
-// For a stand-in host only: the loopback address of its stand-in service; 0 when refused.
-TALVOR_PLUGIN_EXPORT int WrenloUseLoopbackService(const char* address);
 
 namespace Talvor::Plugins::Autodesk::Max::Wrenlo
 {

@@ -5,6 +5,7 @@
 #include "Plugins/Autodesk/Max/Wrenlo/Private/PluginState.h"
 #include "Plugins/Autodesk/Max/Wrenlo/Private/ResourceStrings.h"
 #include "Plugins/Autodesk/Max/Wrenlo/Private/Wrenlo_DllEntry.h"
+#include "Plugins/Autodesk/Max/Wrenlo/TestHook/LoopbackServiceHook.h"
 
 #include <Notifications.h>
 #include <PathConfig.h>
