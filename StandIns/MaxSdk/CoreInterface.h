@@ -5,7 +5,10 @@
 
 #include "StandIns/MaxSdk/HostTypes.h"
 #include "StandIns/MaxSdk/maxtypes.h"
+#include "StandIns/MaxSdk/tab.h"
 
+class INode;
+class ModContext;
 class QWidget;
 
 class ClassDesc
@@ -55,6 +58,13 @@ public:
     // The path of the file to which the host writes the errors of quietly failing scripts.
     virtual ITextSetting* GetScriptErrorLogSetting() = 0;
     virtual DllDir& GetDllDir() = 0;
+
+    // The scene's root node; its children are the top-level nodes.
+    virtual INode* GetRootNode();
+    // The current scene time.
+    virtual TimeValue GetTime();
+    // The contexts and nodes of the modifier being edited in the command panel (both lists emptied first).
+    virtual void GetModContexts(Tab<ModContext*>& contexts, Tab<INode*>& nodes);
 };
 
 Interface* GetCOREInterface();

@@ -6,6 +6,7 @@
 
 // The host's wide string.
 using MSTR = std::wstring;
+using MCHAR = wchar_t;
 
 #ifndef TRUE
 #define TRUE 1

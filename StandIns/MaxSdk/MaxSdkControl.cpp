@@ -1,6 +1,7 @@
 #include "StandIns/MaxSdk/MaxSdkControl.h"
 
 #include "StandIns/MaxSdk/MeshState.h"
+#include "StandIns/MaxSdk/SceneState.h"
 
 #include "StandIns/MaxSdk/Notifications.h"
 #include "StandIns/MaxSdk/SdkState.h"
@@ -58,6 +59,7 @@ void MaxSdkControl::Reset()
     state.initCommonControlsCount = 0;
     state.errorMode = 0;
     MaxSdkDetail::ResetMeshState();
+    MaxSdkDetail::ResetSceneState();
 }
 
 void MaxSdkControl::SetLanguage(MSTR language)

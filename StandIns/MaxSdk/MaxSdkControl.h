@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+class INode;
 class MNMesh;
+class ModContext;
 class QWidget;
 
 namespace Talvor
@@ -124,6 +126,18 @@ public:
     void SetSystemUnitCentimeters(double centimeters);
     // Leaves the mesh's map slot without a map, as the host leaves a channel it never allocated.
     void RemoveMap(MNMesh& mesh, int channel);
+
+    // Scene and objects.
+    void SetTime(TimeValue t);
+    // Host objects (nodes, objects, modifiers, blocks ...) deleted since the last reset.
+    int DeletedObjects() const;
+    // Of those, the ones deleted while something still referenced them: what only a fault does.
+    int ReferencedDeletions() const;
+    bool IsAlive(const void* object) const;
+    // DisposeTemporary calls on nodes.
+    int DisposedTemporaries() const;
+    // What Interface::GetModContexts answers (the stand-in does not own them).
+    void SetModContexts(std::vector<ModContext*> contexts, std::vector<INode*> nodes);
 };
 
 MaxSdkControl& GetMaxSdkControl();

@@ -6,24 +6,9 @@
 // record from Put on and deletes it when its step leaves the stacks. Main thread only.
 
 #include "StandIns/MaxSdk/HostTypes.h"
+#include "StandIns/MaxSdk/baseinterface.h"
 
 #include <cstddef>
-
-// Objects that the host deletes are allocated through the host's heap.
-class MaxHeapOperators
-{
-public:
-    static void* operator new(std::size_t size);
-    static void operator delete(void* pointer) noexcept;
-};
-
-class InterfaceServer : public MaxHeapOperators
-{
-public:
-    virtual ~InterfaceServer();
-    // Null: the stand-in offers no extension interfaces.
-    virtual void* GetInterface(ULONG id);
-};
 
 class RestoreObj : public InterfaceServer
 {
