@@ -52,6 +52,19 @@ private:
     MSTR text_;
 };
 
+class ReferenceTarget;
+
+// A script value that wraps a host object (not owned).
+class MAXWrapper : public Value
+{
+public:
+    explicit MAXWrapper(ReferenceTarget* object) : object_(object) {}
+    ReferenceTarget* Get() const { return object_; }
+
+private:
+    ReferenceTarget* object_;
+};
+
 // The value of a function that has nothing else to return.
 extern OkValue ok;
 

@@ -13,9 +13,14 @@
 #include <string>
 #include <vector>
 
+class IParamBlock2;
+class IParamMap2;
 class INode;
 class MNMesh;
 class ModContext;
+class ParamMap2UserDlgProc;
+struct HINSTANCE__;
+struct HWND__;
 class QWidget;
 
 namespace Talvor
@@ -59,6 +64,30 @@ enum class HostCall
     MainWindow,    // the core interface's main window
     Notifications, // RegisterNotification
     Scripts,       // ExecuteMAXScriptScript
+};
+
+// One CreateCPParamMap2 call, as made.
+struct ParamMapCreation
+{
+    short mapId = 0;
+    IParamBlock2* block = nullptr;
+    Interface* ip = nullptr;
+    HINSTANCE__* instance = nullptr;
+    int dialogTemplateId = 0; // the integer resource id, 0 for a named template
+    MSTR title;
+    unsigned long flags = 0;
+    ParamMap2UserDlgProc* dialogProc = nullptr;
+    HWND__* oldRollup = nullptr;
+    int category = 0;
+    IParamMap2* map = nullptr;
+};
+
+// A custom button's settings, as set through ICustButton.
+struct ButtonSettings
+{
+    bool tooltipOn = false;
+    MSTR tooltip;
+    int checkHighlight = -1; // -1: never set
 };
 
 class MaxSdkControl
@@ -138,6 +167,17 @@ public:
     int DisposedTemporaries() const;
     // What Interface::GetModContexts answers (the stand-in does not own them).
     void SetModContexts(std::vector<ModContext*> contexts, std::vector<INode*> nodes);
+
+    // Parameter maps, dialogs and custom controls.
+    const std::vector<ParamMapCreation>& ParamMapCreations() const;
+    int LiveParamMaps() const;
+    // A new window handle for a stand-in dialog or panel (never null, never reused).
+    HWND__* NewWindow();
+    // Gives the dialog an item window with the control id and returns it.
+    HWND__* AddDialogItem(HWND__* dialog, int id);
+    ButtonSettings ButtonSettingsOf(HWND__* item) const;
+    // Custom buttons handed out and not released.
+    int LiveCustomButtons() const;
 };
 
 MaxSdkControl& GetMaxSdkControl();

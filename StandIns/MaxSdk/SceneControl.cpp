@@ -29,6 +29,9 @@ void ResetSceneState()
     state.disposedTemporaries = 0;
     state.modContexts.clear();
     state.modContextNodes.clear();
+    state.paramMaps.clear();
+    state.dialogItems.clear();
+    state.buttons.clear();
 }
 
 } // namespace MaxSdkDetail

@@ -1,9 +1,13 @@
 #pragma once
-// The stand-in host's scene-side state, shared by its scene, object and parameter-block sources; not part
-// of its interface.
+// The stand-in host's scene-side state, shared by its scene, object, parameter-block and rollout sources;
+// not part of its interface.
 
+#include "MaxSdkControl.h"
 #include "inode.h"
 #include "modstack.h"
+
+#include <cstdint>
+#include <map>
 
 #include <set>
 #include <vector>
@@ -21,6 +25,14 @@ struct SceneState
     int disposedTemporaries = 0;
     std::vector<ModContext*> modContexts;
     std::vector<INode*> modContextNodes;
+
+    // Parameter maps and dialogs.
+    std::vector<ParamMapCreation> paramMaps;
+    int liveParamMaps = 0;
+    std::uintptr_t lastWindow = 0;
+    std::map<std::pair<HWND__*, int>, HWND__*> dialogItems;
+    std::map<HWND__*, ButtonSettings> buttons;
+    int liveButtons = 0;
 };
 
 SceneState& GetSceneState();

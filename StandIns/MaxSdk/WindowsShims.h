@@ -10,6 +10,8 @@
 struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;
 using HMODULE = HINSTANCE;
+struct HWND__;
+using HWND = HWND__*;
 
 inline constexpr DWORD DLL_PROCESS_DETACH = 0;
 inline constexpr DWORD DLL_PROCESS_ATTACH = 1;
@@ -39,3 +41,6 @@ HMODULE LoadLibraryExW(const wchar_t* path, void* file, DWORD flags);
 UINT SetErrorMode(UINT mode);
 BOOL DisableThreadLibraryCalls(HMODULE module);
 void InitCommonControls();
+// The control of a dialog window by its id; null when the dialog has none (the stand-in's dialogs have the
+// items the control object gave them).
+HWND GetDlgItem(HWND dialog, int id);
