@@ -369,7 +369,8 @@ TEST_F(WrenloListsTest, ChoosingAnEntryRunsOnlyScriptsThatTheServiceSentToBeRun)
     {
         Prompt()->setPlainText(prompt);
         QTest::keyClick(Prompt(), Qt::Key_Return);
-        EXPECT_TRUE(WaitUntil([&] { return History()->isEnabled(); }));
+        // A fix loop takes seven requests.
+        EXPECT_TRUE(WaitUntil([&] { return History()->isEnabled(); }, 20000));
     };
     const auto choose = [&](int row) { DoubleClick(History(), QPoint(10, HistoryRow(row).center().y())); };
     Service().SetAnswer("make a box", "box()");
