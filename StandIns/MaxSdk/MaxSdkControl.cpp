@@ -2,6 +2,7 @@
 
 #include "StandIns/MaxSdk/MeshState.h"
 #include "StandIns/MaxSdk/SceneState.h"
+#include "StandIns/MaxSdk/ViewportState.h"
 
 #include "StandIns/MaxSdk/Notifications.h"
 #include "StandIns/MaxSdk/SdkState.h"
@@ -60,6 +61,7 @@ void MaxSdkControl::Reset()
     state.errorMode = 0;
     MaxSdkDetail::ResetMeshState();
     MaxSdkDetail::ResetSceneState();
+    MaxSdkDetail::ResetViewportState();
 }
 
 void MaxSdkControl::SetLanguage(MSTR language)

@@ -5,12 +5,14 @@
 // made off the main thread). Main thread only.
 
 #include "StandIns/MaxSdk/CoreInterface.h"
+#include "StandIns/MaxSdk/GraphicsRecording.h"
 #include "StandIns/MaxSdk/HostTypes.h"
 
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class IParamBlock2;
@@ -22,6 +24,8 @@ class ParamMap2UserDlgProc;
 struct HINSTANCE__;
 struct HWND__;
 class QWidget;
+class Ray;
+class ViewExp;
 
 namespace Talvor
 {
@@ -178,6 +182,22 @@ public:
     ButtonSettings ButtonSettingsOf(HWND__* item) const;
     // Custom buttons handed out and not released.
     int LiveCustomButtons() const;
+
+    // The viewport: the one view, its settings (Reset brings back the defaults) and what was drawn in it.
+    ViewExp& Viewport();
+    void SetViewport(const ViewportSettings& settings);
+    const ViewportSettings& GetViewportSettings() const;
+    // The window point (x, y in pixels from the top left) and view depth of a world point.
+    Point3 WorldToWindow(const Point3& world) const;
+    const std::vector<GraphicsCall>& GraphicsCalls() const;
+    void ClearGraphicsCalls();
+    // Makes the coloured triStrip throw std::runtime_error after recording.
+    void SetTriStripThrows(bool throws);
+    // The ray MapScreenToWorldRay answers for every point, instead of the view's own.
+    void SetCursorRay(const Ray& ray);
+    // The hits face picking reports (distance, face), instead of those under the cursor ray.
+    void SetFaceHits(std::vector<std::pair<DWORD, int>> hits);
+    const std::vector<FaceHitTestCall>& FaceHitTests() const;
 };
 
 MaxSdkControl& GetMaxSdkControl();

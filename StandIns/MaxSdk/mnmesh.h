@@ -119,6 +119,14 @@ public:
     void ClearAndFree();
 };
 
+class GraphicsWindow;
+class HitRegion;
+class Material;
+class SubObjHitList;
+
+// The picking flag that asks SubObjectHitTest for faces.
+constexpr DWORD SUBHIT_MNFACES = 1u << 25;
+
 class MNMesh : public FlagUser
 {
 public:
@@ -186,6 +194,12 @@ public:
     void InvalidateGeomCache();
     void InvalidateTopoCache(bool alsoGeometry = true);
     void FillInMesh();
+
+    // Viewport picking through the window's view (flags with SUBHIT_MNFACES; other flags pick nothing):
+    // a record (depth, face) for each live face that the ray under the region's point meets in front of
+    // the view, the mesh placed by the window's transform, in face order. True when anything was hit.
+    BOOL SubObjectHitTest(GraphicsWindow* gw, Material* ma, HitRegion* hr, DWORD flags, SubObjHitList& hitList,
+                          int numMat = 1);
 
     // The box around every vertex, transformed when a transform is given; targetsOnly restricts it to
     // selected vertices. Empty for a mesh without vertices.
