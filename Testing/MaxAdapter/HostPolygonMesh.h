@@ -9,6 +9,8 @@
 // nothing. Derived data is rebuilt on first read after a write through the interface; after changing the
 // host mesh directly, call Changed(). Reads are safe from several threads at once.
 
+#include "Plugins/Autodesk/Max/IMaxPolygonMesh.h"
+
 #include "Geometry/Native/IPolygonMeshT.h"
 #include "Testing/Geometry/LazyRayTracingScene.h"
 
@@ -21,7 +23,7 @@
 namespace Talvor::Testing
 {
 
-class HostPolygonMesh final : public Geometry::IPolygonMeshT<float>
+class HostPolygonMesh final : public Plugins::Autodesk::Max::IMaxPolygonMesh
 {
 public:
     explicit HostPolygonMesh(MNMesh& mesh);
@@ -29,7 +31,7 @@ public:
     HostPolygonMesh& operator=(const HostPolygonMesh&) = delete;
     ~HostPolygonMesh() = default;
 
-    MNMesh& GetMNMesh() const { return mesh_; }
+    MNMesh& GetMNMesh() const override { return mesh_; }
     // Forgets the derived data after the host mesh changed behind the interface.
     void Changed();
 
