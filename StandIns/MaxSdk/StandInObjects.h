@@ -82,3 +82,26 @@ private:
 };
 
 } // namespace Talvor
+
+#include "surf_api.h"
+
+namespace Talvor
+{
+
+// An object with NURBS geometry: GetNURBSSet hands out a copy of its objects (curves as NURBS curves, any
+// other type as a plain NURBS object of that type).
+class StandInNurbsObject : public StandInObject
+{
+public:
+    struct Definition
+    {
+        NURBSType type;
+        std::vector<Point3> points;
+        double tMin = 0.0;
+        double tMax = 1.0;
+    };
+    StandInNurbsObject() : StandInObject(Class_ID(0x4135, 0)) {}
+    std::vector<Definition> definitions;
+};
+
+} // namespace Talvor
