@@ -1,8 +1,8 @@
 #include "Plugins/Wrenlo/Private/WrenloDialog.h"
 
 #include "Plugins/Wrenlo/Private/ServiceProtocol.h"
-#include "Plugins/Wrenlo/Private/ShowCodeDialog.ui.h"
-#include "Plugins/Wrenlo/Private/WrenloDialog.ui.h"
+#include "ui_ShowCodeDialog.h"
+#include "ui_WrenloDialog.h"
 
 #include "NativeTools/Log/LogMacros.h"
 #include "NativeTools/TextConversions.h"
@@ -50,7 +50,7 @@ bool IsTrustedPageUrl(const QUrl& url)
 
 WrenloDialog::WrenloDialog(HostCallbacks hostCallbacks, std::wstring_view settingsFilePath, QWidget* parent,
                            std::string_view serviceAddress)
-    : QDialog(parent), ui_(std::make_unique<WrenloDialogUi>()), connectionTimer_(new QTimer(this)),
+    : QDialog(parent), ui_(std::make_unique<Ui::WrenloDialog>()), connectionTimer_(new QTimer(this)),
       wrenlo_(settingsFilePath,
               serviceAddress.empty() ? std::string(Wrenlo::DefaultServerUrl) : std::string(serviceAddress))
 {
@@ -549,7 +549,7 @@ bool PromptTextEditEventFilter::eventFilter(QObject* watched, QEvent* event)
 }
 
 ShowCodeDialog::ShowCodeDialog(const QString& text, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<ShowCodeDialogUi>())
+    : QDialog(parent), ui_(std::make_unique<Ui::ShowCodeDialog>())
 {
     ui_->setupUi(this);
     setWindowTitle(tr("Wrenlo entry code"));

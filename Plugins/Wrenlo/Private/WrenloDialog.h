@@ -24,11 +24,15 @@
 
 class QTimer;
 
+// The forms, compiled from WrenloDialog.ui and ShowCodeDialog.ui.
+namespace Ui
+{
+class WrenloDialog;
+class ShowCodeDialog;
+} // namespace Ui
+
 namespace Talvor::Plugins::Wrenlo
 {
-
-class WrenloDialogUi;
-class ShowCodeDialogUi;
 
 class PromptTextEditEventFilter;
 
@@ -109,7 +113,7 @@ private:
     bool isBusy_ = false;
     bool isConnected_ = false;
     int failedCheckCount_ = 0;
-    std::unique_ptr<WrenloDialogUi> ui_;
+    std::unique_ptr<Ui::WrenloDialog> ui_;
     QTimer* connectionTimer_ = nullptr;
     MessageModel* messageModel_ = nullptr;
     ContextsModel* contextsModel_ = nullptr;
@@ -227,7 +231,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    std::unique_ptr<ShowCodeDialogUi> ui_;
+    std::unique_ptr<Ui::ShowCodeDialog> ui_;
 };
 
 } // namespace Talvor::Plugins::Wrenlo

@@ -3,8 +3,8 @@
 
 #include "Plugins/Wrenlo/Private/WrenloDialog.h"
 
-#include "Plugins/Wrenlo/Private/WrenloDialog.ui.h"
 #include "Plugins/Wrenlo/Private/WrenloDialogEvaluator.h"
+#include "ui_WrenloDialog.h"
 
 #include "NativeTools/Log/LogMacros.h"
 
