@@ -56,6 +56,8 @@ if(NOT step_output MATCHES "^8/6/[0-9a-f]+/[0-9a-f]+\n$")
     message(FATAL_ERROR "The consumer printed no fingerprint of the cube:\n${step_output}")
 endif()
 message("${step_output}")
+run_step("Running the assistant core's consumer" "${work}/build/AssistantKey" "${work}")
+message("${step_output}")
 if(WITH_HOST_ADAPTER)
     run_step("Running the host adapter's consumer" "${work}/build/HostBox")
     # The box from (0, 1, 2) to (2, 5, 8): centre and size.

@@ -1,7 +1,11 @@
-// One Qt application object for the whole test program, made before the first test: the window's
-// tests need a QApplication, so no test may make a plain QCoreApplication first.
+// One Qt application object for the whole test program, made before the first test. The window's tests
+// (built with TALVOR_TESTS_NEED_WIDGETS) need a QApplication, so no test may make a plain
+// QCoreApplication first; the core's tests have a QCoreApplication and need no widget library.
+#include <QtCore/QCoreApplication>
 #include <QtCore/QtGlobal>
+#ifdef TALVOR_TESTS_NEED_WIDGETS
 #include <QtWidgets/QApplication>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -20,7 +24,11 @@ public:
         static int argc = 1;
         static char name[] = "WrenloTests";
         static char* argv[] = {name, nullptr};
+#ifdef TALVOR_TESTS_NEED_WIDGETS
         new QApplication(argc, argv);
+#else
+        new QCoreApplication(argc, argv);
+#endif
     }
 };
 
