@@ -499,11 +499,25 @@ void Wrenlo::SetUserKey(std::wstring_view userKey)
 
 void Wrenlo::SetCurrentContextKey(std::string_view key, bool reload, BoolCallback loaded)
 {
+    const auto load = [this](BoolCallback loaded)
+    {
+        LoadCurrentContextFromServer(
+            [this, loaded = std::move(loaded)](bool ok)
+            {
+                if (ok)
+                    InvalidateEntries();
+                if (loaded)
+                    loaded(ok);
+            });
+    };
     if (key == contextKey_)
     {
         // The service has just named the current key (a run's reply): it exists, so it is kept.
         if (!reload)
             SaveContextKey();
+        // A current context whose load failed is asked for again; a loaded one stays as it is.
+        else if (!contextKey_.empty() && GetCurrentContextMessages().empty())
+            load(std::move(loaded));
         return;
     }
     contextKey_ = std::string(key);
@@ -516,14 +530,7 @@ void Wrenlo::SetCurrentContextKey(std::string_view key, bool reload, BoolCallbac
     {
         if (const auto found = contexts_.find(contextKey_); found != contexts_.end())
             found->second.context.clear();
-        LoadCurrentContextFromServer(
-            [this, loaded = std::move(loaded)](bool ok)
-            {
-                if (ok)
-                    InvalidateEntries();
-                if (loaded)
-                    loaded(ok);
-            });
+        load(std::move(loaded));
     }
     currentEntryIndex_ = -1;
     InvalidateEntries();

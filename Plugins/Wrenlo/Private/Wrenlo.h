@@ -67,8 +67,9 @@ public:
 
     // Keys and contexts.
     void SetUserKey(std::wstring_view userKey);
-    // Makes the key current. With reload a non-empty key is loaded from the service; it is saved in the
-    // settings once its load has succeeded, and loaded gets the load's outcome. Any other key is saved now.
+    // Makes the key current. With reload a non-empty key is loaded from the service (also when it is current
+    // already but holds no messages, its load having failed); it is saved in the settings once its load has
+    // succeeded, and loaded gets the load's outcome. Any other key is saved now.
     void SetCurrentContextKey(std::string_view key, bool reload, BoolCallback loaded = {});
     void StartNewContext();
     // Each request below calls back false on failure; a failed load, delete or mark leaves its reason in

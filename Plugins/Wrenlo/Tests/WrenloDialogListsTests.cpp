@@ -549,11 +549,10 @@ TEST_F(WrenloListsTest, FailedLoadsMarksAndDeletesAreShownAndTheSavedContextStay
         << StatusText().toStdString();
     EXPECT_EQ(StatusStyle(), "QLabel { color : red; }");
     EXPECT_EQ(savedKey(), older);
-    // The next check loads the chosen context again; once it has come, it is the saved one.
-    Tick();
+    // Choosing it again loads it again; once it has come, it is the saved one.
+    DoubleClick(Contexts(), ContextRow(0).center());
     ASSERT_TRUE(WaitUntil([&] { return HistoryRows() == 2; }));
     EXPECT_EQ(savedKey(), newer);
-    EXPECT_EQ(StatusText(), "Loading the history failed: Database is down");
 
     Service().InjectFault("/mark_correct", ServiceFault::Overriding({{"error_string", "Message is locked"}}));
     QTest::mouseClick(History()->viewport(), Qt::LeftButton, Qt::NoModifier, IconCentre(1, 0));
