@@ -9,23 +9,6 @@
 namespace Talvor::Plugins::Wrenlo::Testing
 {
 
-HostCallbacks FakeHost::Callbacks()
-{
-    HostCallbacks callbacks;
-    callbacks.ExecuteScript = [this](const wchar_t* script, std::int32_t messageId, bool attemptFlag)
-    {
-        runs.push_back(Run{script, messageId, attemptFlag});
-        const std::wstring text(script);
-        return text.starts_with(L"fail") ? L"Error in: " + text : std::wstring();
-    };
-    callbacks.GetFeatures = [] { return std::unordered_map<std::string, std::string>{}; };
-    callbacks.HideDialog = [] {};
-    callbacks.UndoToCheckpoint = [this](std::int32_t id) { moves.push_back("undo " + std::to_string(id)); };
-    callbacks.RedoToCheckpoint = [this](std::int32_t id) { moves.push_back("redo " + std::to_string(id)); };
-    callbacks.Redraw = [] {};
-    return callbacks;
-}
-
 void CoreTest::SetUp()
 {
     WrenloServiceFixture::SetUp();

@@ -1,8 +1,9 @@
 #pragma once
-// Test support for the conversation core: a recording stand-in for the host callbacks and a fixture
-// with a core that talks to the stand-in service on loopback.
+// Test support for the conversation core: a fixture with a core that talks to the stand-in service on
+// loopback and to the shared fake host.
 
 #include "Plugins/Wrenlo/Private/Wrenlo.h"
+#include "Testing/Wrenlo/FakeHost.h"
 #include "Testing/Wrenlo/WrenloServiceFixture.h"
 
 #include <QtCore/QTemporaryDir>
@@ -14,23 +15,6 @@
 
 namespace Talvor::Plugins::Wrenlo::Testing
 {
-
-// Plays the host: records every call; a script that begins with "fail" fails with "Error in: <script>".
-class FakeHost
-{
-public:
-    struct Run
-    {
-        std::wstring script;
-        std::int32_t messageId = 0;
-        bool attemptFlag = false;
-    };
-
-    HostCallbacks Callbacks();
-
-    std::vector<Run> runs;
-    std::vector<std::string> moves; // "undo <id>" and "redo <id>" in call order
-};
 
 // What a prompt chain reported: each progress value with the status text current at that call.
 struct ChainReport
@@ -61,7 +45,7 @@ protected:
     void PutContext(const std::string& key, const std::vector<Message::Type>& types);
 
     QTemporaryDir folder_;
-    FakeHost host_;
+    Talvor::Testing::FakeHost host_;
     std::unique_ptr<Wrenlo> core_;
 };
 

@@ -11,53 +11,20 @@
 namespace Talvor::Testing
 {
 
-void FakeHost::CheckThread()
+void WrenloDialogTest::TellWindow(Plugins::Wrenlo::WrenloDialog* dialog)
 {
-    if (std::this_thread::get_id() != mainThread)
-        calledOffMainThread = true;
-}
-
-Plugins::Wrenlo::HostCallbacks FakeHost::MakeCallbacks()
-{
-    Plugins::Wrenlo::HostCallbacks callbacks;
-    callbacks.ExecuteScript = [this](const wchar_t* script, std::int32_t messageId, bool attemptFlag)
+    if (dialog == nullptr)
     {
-        CheckThread();
-        runs.push_back(Run{script, messageId, attemptFlag});
-        const auto failing = failingScripts.find(script);
-        return failing == failingScripts.end() ? std::wstring() : failing->second;
-    };
-    callbacks.GetFeatures = [this]
+        host_.undone = nullptr;
+        host_.redone = nullptr;
+        return;
+    }
+    host_.undone = [dialog](std::int32_t id) { dialog->OnHostUndo(id); };
+    host_.redone = [dialog](std::int32_t id)
     {
-        CheckThread();
-        ++featuresCount;
-        return std::unordered_map<std::string, std::string>{{"host", "stand-in"}};
-    };
-    callbacks.HideDialog = [this]
-    {
-        CheckThread();
-        ++hideCount;
-    };
-    callbacks.UndoToCheckpoint = [this](std::int32_t id)
-    {
-        CheckThread();
-        undoIds.push_back(id);
-        if (dialog)
-            dialog->OnHostUndo(id);
-    };
-    callbacks.RedoToCheckpoint = [this](std::int32_t id)
-    {
-        CheckThread();
-        redoIds.push_back(id);
-        if (dialog && id != -1)
+        if (id != -1)
             dialog->OnHostRedo(id);
     };
-    callbacks.Redraw = [this]
-    {
-        CheckThread();
-        ++redrawCount;
-    };
-    return callbacks;
 }
 
 void WrenloDialogTest::SetUp()
@@ -70,7 +37,7 @@ void WrenloDialogTest::SetUp()
 
 void WrenloDialogTest::TearDown()
 {
-    host_.dialog = nullptr;
+    TellWindow(nullptr);
     dialog_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     WrenloServiceFixture::TearDown();
@@ -90,11 +57,10 @@ void WrenloDialogTest::WriteSettings(const std::string& content) const
 
 Plugins::Wrenlo::WrenloDialog& WrenloDialogTest::MakeDialog()
 {
-    host_.dialog = nullptr;
+    TellWindow(nullptr);
     dialog_.reset();
-    dialog_ =
-        std::make_unique<Plugins::Wrenlo::WrenloDialog>(host_.MakeCallbacks(), SettingsPath(), nullptr, BaseUrl());
-    host_.dialog = dialog_.get();
+    dialog_ = std::make_unique<Plugins::Wrenlo::WrenloDialog>(host_.Callbacks(), SettingsPath(), nullptr, BaseUrl());
+    TellWindow(dialog_.get());
     dialog_->show();
     return *dialog_;
 }

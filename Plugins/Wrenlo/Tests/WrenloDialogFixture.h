@@ -5,16 +5,15 @@
 
 #include "Plugins/Wrenlo/Private/WrenloDialog.h"
 
+#include "Testing/Wrenlo/FakeHost.h"
 #include "Testing/Wrenlo/WrenloServiceFixture.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QListView>
 
-#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 // Readable QString values in test failures.
@@ -25,33 +24,6 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace Talvor::Testing
 {
-
-// Plays the host: records every call, checks that it comes on the main thread, and reports undo and
-// redo of checkpoints back into the window as the host's undo records do.
-struct FakeHost
-{
-    struct Run
-    {
-        std::wstring script;
-        int messageId = 0;
-        bool attemptFlag = false;
-    };
-
-    std::vector<Run> runs;
-    std::vector<int> undoIds;
-    std::vector<int> redoIds;
-    int redrawCount = 0;
-    int hideCount = 0;
-    int featuresCount = 0;
-    bool calledOffMainThread = false;
-    std::thread::id mainThread = std::this_thread::get_id();
-    // Scripts whose run fails with this error text.
-    std::map<std::wstring, std::wstring> failingScripts;
-    Plugins::Wrenlo::WrenloDialog* dialog = nullptr;
-
-    Plugins::Wrenlo::HostCallbacks MakeCallbacks();
-    void CheckThread();
-};
 
 // Double-clicks the view's viewport at the position, with the press and release that come before.
 void DoubleClick(QAbstractItemView* view, QPoint position);
@@ -70,6 +42,9 @@ protected:
     void WriteSettings(const std::string& content) const;
     // A shown window over the stand-in service; the host double is wired to it.
     Plugins::Wrenlo::WrenloDialog& MakeDialog();
+    // Lets the host double tell the window of undo and redo moves, as the host's undo records do; null
+    // stops it.
+    void TellWindow(Plugins::Wrenlo::WrenloDialog* dialog);
     // Types the user key into the settings field, starts the checks and waits for "Ready" and the
     // contexts list.
     void Connect();

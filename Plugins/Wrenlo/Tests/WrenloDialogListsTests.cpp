@@ -319,7 +319,7 @@ TEST_F(WrenloListsTest, DoubleClicksMoveDirectlyOrThroughCheckpointsInTheBackgro
     // Back to entry 0 without checkpoints: only the index moves, at once.
     DoubleClick(History(), textOf(1));
     EXPECT_EQ(PromptText(), "make a ball");
-    EXPECT_TRUE(host_.undoIds.empty());
+    EXPECT_TRUE(host_.UndoIds().empty());
     EXPECT_EQ(host_.redrawCount, 1);
     EXPECT_EQ(FillOf(1), QColor(Qt::darkYellow));
 
@@ -338,11 +338,11 @@ TEST_F(WrenloListsTest, DoubleClicksMoveDirectlyOrThroughCheckpointsInTheBackgro
     dialog_->OnCheckpointChanged(MessageId(key, 2), true);
     dialog_->OnCheckpointChanged(MessageId(key, 4), true);
     DoubleClick(History(), textOf(1));
-    EXPECT_TRUE(host_.undoIds.empty());
+    EXPECT_TRUE(host_.UndoIds().empty());
     DoubleClick(History(), textOf(2));
     ASSERT_TRUE(WaitUntil([&] { return host_.redrawCount == 3; }));
     Settle();
-    EXPECT_EQ(host_.undoIds, std::vector<int>({MessageId(key, 2)}));
+    EXPECT_EQ(host_.UndoIds(), std::vector<int>({MessageId(key, 2)}));
     EXPECT_EQ(PromptText(), "make a ball");
     EXPECT_EQ(FillOf(1), QColor(Qt::darkYellow));
     EXPECT_EQ(host_.redrawCount, 3);
@@ -352,7 +352,7 @@ TEST_F(WrenloListsTest, DoubleClicksMoveDirectlyOrThroughCheckpointsInTheBackgro
     // Once it has finished the next move is taken.
     DoubleClick(History(), textOf(2));
     ASSERT_TRUE(WaitUntil([&] { return host_.redrawCount == 4; }));
-    EXPECT_EQ(host_.redoIds, std::vector<int>({MessageId(key, 2)}));
+    EXPECT_EQ(host_.RedoIds(), std::vector<int>({MessageId(key, 2)}));
     EXPECT_EQ(PromptText(), "make a cone");
     EXPECT_FALSE(host_.calledOffMainThread);
 
@@ -475,8 +475,8 @@ TEST_F(WrenloListsTest, BackgroundMoveOvertakenByANewContextLeavesTheHostAlone)
     QMetaObject::invokeMethod(dialog_.get(), "OnButtonDeleteHistoryClicked");
     ASSERT_TRUE(WaitUntil([&] { return host_.redrawCount == 1; }));
     Settle();
-    EXPECT_TRUE(host_.undoIds.empty());
-    EXPECT_TRUE(host_.redoIds.empty());
+    EXPECT_TRUE(host_.UndoIds().empty());
+    EXPECT_TRUE(host_.RedoIds().empty());
     EXPECT_TRUE(host_.runs.empty());
     EXPECT_EQ(HistoryRows(), 1);
 }

@@ -79,7 +79,7 @@ protected:
 
 TEST_F(WrenloWindowTest, FormIsLaidOutAsDesigned)
 {
-    WrenloDialog dialog(host_.MakeCallbacks(), SettingsPath(), nullptr, BaseUrl());
+    WrenloDialog dialog(host_.Callbacks(), SettingsPath(), nullptr, BaseUrl());
     EXPECT_EQ(dialog.objectName(), "WrenloDialog");
     EXPECT_EQ(dialog.windowTitle(), "Wrenlo");
     EXPECT_EQ(dialog.size(), QSize(438, 404));
@@ -447,7 +447,7 @@ TEST_F(WrenloWindowTest, TopUpOpensThePageForTheKeyInTheField)
     EXPECT_EQ(page.fragment(), "");
 
     // The page, which carries the key, is not opened over plain http to another machine.
-    WrenloDialog elsewhere(host_.MakeCallbacks(), L"", nullptr, "http://service.example");
+    WrenloDialog elsewhere(host_.Callbacks(), L"", nullptr, "http://service.example");
     elsewhere.findChild<QLineEdit*>("userKeyLineEdit")->setText("a");
     QTest::mouseClick(elsewhere.findChild<QPushButton*>("topUpButton"), Qt::LeftButton);
     EXPECT_EQ(browser.urls.size(), 1);
@@ -473,7 +473,7 @@ TEST_F(WrenloWindowTest, HostUndoAndRedoMoveTheHistoryWithoutRunningAnything)
     dialog_->OnHostUndo(99999);
     EXPECT_EQ(PromptText(), "typed");
     EXPECT_TRUE(host_.runs.empty());
-    EXPECT_TRUE(host_.undoIds.empty());
+    EXPECT_TRUE(host_.UndoIds().empty());
 }
 
 TEST_F(WrenloWindowTest, NewContextKeepsItsButtonDisabledUntilAPromptAddsMessages)
@@ -501,7 +501,7 @@ TEST_F(WrenloWindowTest, NewContextKeepsItsButtonDisabledUntilAPromptAddsMessage
 TEST_F(WrenloWindowTest, EscapeNeverHidesThePanelInsideADockAndReturnPressesDoIt)
 {
     // Built and docked before it is shown, as the host bridge does.
-    dialog_ = std::make_unique<WrenloDialog>(host_.MakeCallbacks(), SettingsPath(), nullptr, BaseUrl());
+    dialog_ = std::make_unique<WrenloDialog>(host_.Callbacks(), SettingsPath(), nullptr, BaseUrl());
     QMainWindow host;
     auto* dock = new QDockWidget("Wrenlo", &host);
     dock->setWidget(dialog_.get());
@@ -587,8 +587,8 @@ TEST_F(WrenloWindowTest, ASecondPressWhileBusyOnlyLogsThatWorkIsUnderWay)
 TEST_F(WrenloWindowTest, AFailingHostCallEndsTheBusyLookWithItsText)
 {
     Connect(); // saves the key for the window below
-    host_.dialog = nullptr;
-    auto callbacks = host_.MakeCallbacks();
+    TellWindow(nullptr);
+    auto callbacks = host_.Callbacks();
     callbacks.GetFeatures = []() -> std::unordered_map<std::string, std::string>
     { throw std::runtime_error("scene is locked"); };
     dialog_ = std::make_unique<WrenloDialog>(std::move(callbacks), SettingsPath(), nullptr, BaseUrl());
