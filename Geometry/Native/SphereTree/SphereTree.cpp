@@ -264,6 +264,20 @@ struct PolygonTester
     }
 };
 
+// The nodes over the mesh's faces; boxes (may be null) receives each node's box.
+template <typename T, typename MeshT>
+std::vector<Node<T>> BuildNodes(const MeshT& mesh, std::vector<Box<3, T>>* boxes)
+{
+    std::vector<BuildFace<T>> faces = GatherFaces(mesh);
+    if (faces.empty())
+        return {};
+    std::vector<Node<T>> nodes(2 * roundUpToPowerOf2(faces.size()) - 1);
+    if (boxes != nullptr)
+        boxes->assign(nodes.size(), Box<3, T>::Empty());
+    CreateTreeRecursive(nodes, boxes, 0, faces, 0, faces.size(), 0);
+    return nodes;
+}
+
 template <typename T, typename TestFace>
 T SearchTree(const std::vector<Node<T>>& nodes, const std::vector<Box<3, T>>& boxes, const Matrix<3, 1, T>& point,
              const DistancePrecision& precision, Matrix<3, 1, T>& closestPoint, std::size_t& faceIndex,
@@ -320,12 +334,7 @@ DistanceData<MeshT, T>::DistanceData(const MeshT& mesh)
                    [&mesh]
                    {
                        Built built;
-                       std::vector<BuildFace<T>> faces = GatherFaces(mesh);
-                       if (faces.empty())
-                           return built;
-                       built.nodes.resize(2 * roundUpToPowerOf2(faces.size()) - 1);
-                       built.boxes.resize(built.nodes.size(), Box<3, T>::Empty());
-                       CreateTreeRecursive(built.nodes, &built.boxes, 0, faces, 0, faces.size(), 0);
+                       built.nodes = BuildNodes<T>(mesh, &built.boxes);
                        return built;
                    }())
 {
@@ -334,12 +343,7 @@ DistanceData<MeshT, T>::DistanceData(const MeshT& mesh)
 template <typename MeshT, typename T>
 std::vector<Node<T>> DistanceData<MeshT, T>::CreateTree(const MeshT& mesh)
 {
-    std::vector<BuildFace<T>> faces = GatherFaces(mesh);
-    if (faces.empty())
-        return {};
-    std::vector<Node<T>> nodes(2 * roundUpToPowerOf2(faces.size()) - 1);
-    CreateTreeRecursive<T>(nodes, nullptr, 0, faces, 0, faces.size(), 0);
-    return nodes;
+    return BuildNodes<T>(mesh, nullptr);
 }
 
 template <typename MeshT, typename T>
