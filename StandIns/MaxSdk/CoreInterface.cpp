@@ -1,6 +1,7 @@
 #include "StandIns/MaxSdk/CoreInterface.h"
 
 #include "StandIns/MaxSdk/SdkState.h"
+#include "StandIns/MaxSdk/maxapi.h"
 
 #include <memory>
 #include <vector>
@@ -69,7 +70,7 @@ public:
     void SetText(const wchar_t* text) override { State().errorLogPath = text != nullptr ? text : L""; }
 };
 
-class CoreInterface final : public Interface
+class CoreInterface final : public Interface8
 {
 public:
     QWidget* GetMainWindow() override
@@ -102,6 +103,11 @@ private:
 } // namespace
 
 Interface* GetCOREInterface()
+{
+    return GetCOREInterface8();
+}
+
+Interface8* GetCOREInterface8()
 {
     static CoreInterface* const core = new CoreInterface;
     return core;

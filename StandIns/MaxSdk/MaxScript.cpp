@@ -311,6 +311,13 @@ void RunStatement(const MSTR& statement)
             throw ScriptError{undo ? L"Nothing to undo" : L"Nothing to redo"};
         return;
     }
+    if (word == L"python.Execute")
+    {
+        // The stand-in runs no Python: the text is taken as run (the script run records it).
+        if (tokens.size() != 2)
+            throw ScriptError{L"python.Execute needs the Python text"};
+        return;
+    }
     if (word == L"create")
     {
         if (tokens.size() != 3)

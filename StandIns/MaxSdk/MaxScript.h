@@ -6,6 +6,7 @@
 //   fail <text>                    fails with the text
 //   max undo / max redo            the host's undo and redo of one step
 //   fileProperties.addProperty #custom "<name>" "<value>"
+//   python.Execute "<text>"        the host's Python bridge (recorded, not run)
 //   <function>() / <function> <arguments...>   a registered Primitive or a command of an installed plug-in
 // Scene changes put undo records while a hold is open; otherwise each makes its own step. A failing
 // statement ends the script (what ran before it stays). Its error goes to the listener, or, when the

@@ -86,6 +86,16 @@ struct ParamMapCreation
     IParamMap2* map = nullptr;
 };
 
+// One call of the host's file dialogs.
+struct FileDialogCall
+{
+    bool save = false;
+    HWND__* parent = nullptr;
+    MSTR title;
+    MSTR initialDir;
+    std::vector<MSTR> filters; // description, pattern, ...
+};
+
 // A custom button's settings, as set through ICustButton.
 struct ButtonSettings
 {
@@ -182,6 +192,9 @@ public:
     ButtonSettings ButtonSettingsOf(HWND__* item) const;
     // Custom buttons handed out and not released.
     int LiveCustomButtons() const;
+    // What the file dialogs answer: the chosen file, or cancel (the default).
+    void SetFileDialogAnswer(std::optional<MSTR> fileName);
+    const std::vector<FileDialogCall>& FileDialogCalls() const;
 
     // The viewport: the one view, its settings (Reset brings back the defaults) and what was drawn in it.
     ViewExp& Viewport();

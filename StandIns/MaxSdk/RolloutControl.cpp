@@ -4,6 +4,7 @@
 #include "SceneState.h"
 #include "custcont.h"
 #include "iparamm2.h"
+#include "maxapi.h"
 
 using Talvor::MaxSdkDetail::GetSceneState;
 
@@ -152,6 +153,56 @@ ButtonSettings MaxSdkControl::ButtonSettingsOf(HWND__* item) const
 int MaxSdkControl::LiveCustomButtons() const
 {
     return GetSceneState().liveButtons;
+}
+
+} // namespace Talvor
+
+namespace
+{
+
+bool RunFileDialog(bool save, HWND parent, const MSTR& title, MSTR& fileName, MSTR& initialDir, FilterList& extensions)
+{
+    auto& state = GetSceneState();
+    state.fileDialogs.push_back(Talvor::FileDialogCall{save, parent, title, initialDir, extensions.Entries()});
+    if (!state.fileDialogAnswer)
+        return false;
+    fileName = *state.fileDialogAnswer;
+    return true;
+}
+
+} // namespace
+
+HWND Interface8::GetMAXHWnd()
+{
+    auto& state = GetSceneState();
+    if (state.mainWindowHandle == nullptr)
+        state.mainWindowHandle = Talvor::GetMaxSdkControl().NewWindow();
+    return state.mainWindowHandle;
+}
+
+bool Interface8::DoMaxSaveAsDialog(HWND parent, const MSTR& title, MSTR& fileName, MSTR& initialDir,
+                                   FilterList& extensions)
+{
+    return RunFileDialog(true, parent, title, fileName, initialDir, extensions);
+}
+
+bool Interface8::DoMaxOpenDialog(HWND parent, const MSTR& title, MSTR& fileName, MSTR& initialDir,
+                                 FilterList& extensions)
+{
+    return RunFileDialog(false, parent, title, fileName, initialDir, extensions);
+}
+
+namespace Talvor
+{
+
+void MaxSdkControl::SetFileDialogAnswer(std::optional<MSTR> fileName)
+{
+    GetSceneState().fileDialogAnswer = std::move(fileName);
+}
+
+const std::vector<FileDialogCall>& MaxSdkControl::FileDialogCalls() const
+{
+    return GetSceneState().fileDialogs;
 }
 
 } // namespace Talvor

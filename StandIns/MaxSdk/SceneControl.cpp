@@ -32,6 +32,8 @@ void ResetSceneState()
     state.paramMaps.clear();
     state.dialogItems.clear();
     state.buttons.clear();
+    state.fileDialogAnswer.reset();
+    state.fileDialogs.clear();
 }
 
 } // namespace MaxSdkDetail

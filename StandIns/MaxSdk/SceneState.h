@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 
 #include <set>
 #include <vector>
@@ -33,6 +34,9 @@ struct SceneState
     std::map<std::pair<HWND__*, int>, HWND__*> dialogItems;
     std::map<HWND__*, ButtonSettings> buttons;
     int liveButtons = 0;
+    HWND__* mainWindowHandle = nullptr;
+    std::optional<MSTR> fileDialogAnswer;
+    std::vector<FileDialogCall> fileDialogs;
 };
 
 SceneState& GetSceneState();
