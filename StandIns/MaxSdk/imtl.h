@@ -6,6 +6,7 @@
 #include "baseinterface.h"
 #include "box3.h"
 #include "color.h"
+#include "interval.h"
 #include "ipoint2.h"
 #include "matrix3.h"
 #include "maxtypes.h"
@@ -173,4 +174,15 @@ public:
     virtual AColor EvalColor(ShadeContext& context) = 0;
     // The colour's intensity unless a map answers otherwise.
     virtual float EvalMono(ShadeContext& context);
+    // Brings the map up to date for time t, narrowing valid to the times its state holds for.
+    virtual void Update(TimeValue t, Interval& valid) { (void)t, (void)valid; }
+    // Loads the files (bitmaps) the map reads at time t.
+    virtual void LoadMapFiles(TimeValue t) { (void)t; }
+    virtual int NumSubTexmaps() { return 0; }
+    // Null for a slot without a map or an index out of range.
+    virtual Texmap* GetSubTexmap(int index)
+    {
+        (void)index;
+        return nullptr;
+    }
 };
