@@ -161,6 +161,31 @@ void SetButtonTooltip(HWND dialog, int controlId, const MCHAR* text)
     ReleaseICustButton(button);
 }
 
+void PrepareTexmap(Texmap* map, Interval& validity, TimeValue t)
+{
+    if (map == nullptr)
+        return;
+    map->Update(t, validity);
+    LoadMapFilesRecursive(map, t);
+}
+
+void PrepareTexmaps(Interval& validity, TimeValue t, Texmap* map1, Texmap* map2, Texmap* map3, Texmap* map4,
+                    Texmap* map5)
+{
+    for (Texmap* map : {map1, map2, map3, map4, map5})
+        PrepareTexmap(map, validity, t);
+}
+
+void LoadMapFilesRecursive(Texmap* map, TimeValue t)
+{
+    if (map == nullptr)
+        return;
+    map->LoadMapFiles(t);
+    // The count is asked again after each sub-map: loading may change a map's slots.
+    for (int i = 0; i < map->NumSubTexmaps(); ++i)
+        LoadMapFilesRecursive(map->GetSubTexmap(i), t);
+}
+
 std::shared_ptr<Object> GetParamObjectAs(IParamBlock2* block, ParamID id, Class_ID type, TimeValue t,
                                          Interval* validity)
 {

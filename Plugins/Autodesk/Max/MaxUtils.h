@@ -9,6 +9,7 @@
 #include "NativeTools/Span.h"
 
 #include <WindowsShims.h>
+#include <imtl.h>
 #include <iparamm2.h>
 #include <object.h>
 
@@ -44,6 +45,14 @@ void BrowseFileForParam(bool save, IParamBlock2* block, ParamID id, const FileFi
 
 // Sets the tooltip of the dialog's custom button; nothing when the dialog has no such control.
 void SetButtonTooltip(HWND dialog, int controlId, const MCHAR* text);
+
+// Updates the map for time t (narrowing validity) and loads its files and those of its sub-maps; nothing for null.
+void PrepareTexmap(Texmap* map, Interval& validity, TimeValue t);
+// PrepareTexmap for each given map, in argument order.
+void PrepareTexmaps(Interval& validity, TimeValue t, Texmap* map1, Texmap* map2 = nullptr, Texmap* map3 = nullptr,
+                    Texmap* map4 = nullptr, Texmap* map5 = nullptr);
+// Loads the files of the map and, depth first, of every sub-map; nothing for null.
+void LoadMapFilesRecursive(Texmap* map, TimeValue t);
 
 // The parameter's node (evaluated at t) or reference target converted to the class, with ConvertObjectToType's
 // ownership; for a node, validity (when given) is narrowed by the node's transform. Other parameter types, and

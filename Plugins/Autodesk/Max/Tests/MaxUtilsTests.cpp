@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 namespace Talvor::Plugins::Autodesk::Max
 {
@@ -202,6 +203,46 @@ TEST_F(MaxUtils, ParameterObjectsAreConvertedWithTheirOwnership)
     EXPECT_TRUE(control.IsAlive(mesh));
     EXPECT_TRUE(control.IsAlive(poly));
     EXPECT_EQ(control.ReferencedDeletions(), 0);
+}
+
+// A texture map that records what was asked of it.
+class RecordingTexmap : public Texmap
+{
+public:
+    RecordingTexmap(const char* name, std::vector<std::string>& log) : name_(name), log_(log) {}
+    AColor EvalColor(ShadeContext&) override { return AColor(); }
+    void Update(TimeValue t, Interval& valid) override
+    {
+        log_.push_back(std::string("update ") + name_ + " " + std::to_string(t));
+        valid &= Interval(0, 10);
+    }
+    void LoadMapFiles(TimeValue) override { log_.push_back(std::string("load ") + name_); }
+    int NumSubTexmaps() override { return static_cast<int>(subMaps.size()); }
+    Texmap* GetSubTexmap(int index) override { return subMaps.at(static_cast<std::size_t>(index)); }
+    std::vector<Texmap*> subMaps;
+
+private:
+    const char* name_;
+    std::vector<std::string>& log_;
+};
+
+TEST(MaxTexmaps, OnlyGivenMapsArePreparedWithTheirSubMapsDepthFirst)
+{
+    std::vector<std::string> log;
+    RecordingTexmap third("third", log);
+    RecordingTexmap child("child", log);
+    RecordingTexmap grandChild("grandchild", log);
+    RecordingTexmap sibling("sibling", log);
+    third.subMaps = {&child, nullptr, &sibling};
+    child.subMaps = {&grandChild};
+    Interval validity = FOREVER;
+    PrepareTexmaps(validity, 7, nullptr, nullptr, &third, nullptr, nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"update third 7", "load third", "load child", "load grandchild",
+                                             "load sibling"}));
+    EXPECT_EQ(validity, Interval(0, 10));
+    PrepareTexmap(nullptr, validity, 0);
+    LoadMapFilesRecursive(nullptr, 0);
+    EXPECT_EQ(log.size(), 5u);
 }
 
 TEST(MaxClamps, IntegersAndFloats)
