@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,21 @@ private:
     std::unique_ptr<AssertionHandler> handler_;
     AssertionHandler* previous_;
 };
+
+// The text of the std::logic_error (a failed check) the call throws, or "no exception".
+template <typename F>
+std::string LogicErrorText(const F& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const std::logic_error& error)
+    {
+        return error.what();
+    }
+    return "no exception";
+}
 
 // A test fixture that captures assertions for each test in assertions_.
 class AssertionCaptureTest : public ::testing::Test

@@ -5,6 +5,7 @@
 #include "Geometry/Native/PolygonMeshRefinerImpl.h"
 #include "Testing/Geometry/InMemoryPolygonMesh.h"
 #include "Testing/Geometry/TestMeshes.h"
+#include "Testing/NativeTools/AssertionCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -100,19 +101,6 @@ inline SurfacePosition At(int face, float u, float v)
     return position;
 }
 
-// The text of the std::logic_error the call throws, or "no exception".
-template <typename F>
-std::string LogicErrorText(const F& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const std::logic_error& error)
-    {
-        return error.what();
-    }
-    return "no exception";
-}
+using Talvor::Testing::LogicErrorText;
 
 } // namespace Talvor::Geometry::RefinerTesting

@@ -1,3 +1,4 @@
+#include "Geometry/Native/Tests/VoronoiSiteInfoTestSupport.h"
 #include "Geometry/Native/VoronoiOnMesh/SiteInfoUtils.h"
 #include "Testing/NativeTools/AssertionCapture.h"
 
@@ -17,6 +18,8 @@ namespace Talvor::Geometry::VoronoiOnMesh
 namespace
 {
 
+using Testing::LogicErrorText;
+using Testing::MakeSiteInfo;
 template <typename T>
 class SiteInfoEnvelopeTest : public ::testing::Test
 {
@@ -25,11 +28,6 @@ protected:
     using Info = SiteInfo<T>;
     using List = std::vector<Info>;
     using Indices = std::vector<std::uint32_t>;
-
-    static Info Make(int site, T x, T y, T distance, T start, T end)
-    {
-        return Info(site, V2(x, y), distance, {start, end}, {T(1) - end, T(1) - start});
-    }
 
     static Indices All(const List& infos)
     {
@@ -45,19 +43,6 @@ protected:
         return GetClosestToEdgeSiteInfoIndices(infos, All(infos), length, tol, tol / length, tol);
     }
 
-    static std::string PruneFailure(const List& infos, T length)
-    {
-        try
-        {
-            Prune(infos, length);
-        }
-        catch (const std::logic_error& e)
-        {
-            return e.what();
-        }
-        return "no failure";
-    }
-
     Testing::AssertionCapture assertions_;
 };
 using ScalarTypes = ::testing::Types<float, double>;
@@ -68,7 +53,7 @@ TYPED_TEST(SiteInfoEnvelopeTest, KeepsTheInfosOnTheLowerEnvelope)
     using T = TypeParam;
     using List = typename TestFixture::List;
     using Indices = typename TestFixture::Indices;
-    const auto make = &TestFixture::Make;
+    const auto make = &MakeSiteInfo<T>;
     const struct
     {
         const char* name;
@@ -98,8 +83,8 @@ TYPED_TEST(SiteInfoEnvelopeTest, VisibilityChangesSortHidesFirstAndMustCoverTheE
 {
     using T = TypeParam;
     using List = typename TestFixture::List;
-    const List windows{TestFixture::Make(0, T(0.2), T(0.5), 0, 0, T(0.5)),
-                       TestFixture::Make(1, T(0.2), T(0.5), 0, T(0.5), 1)};
+    const List windows{MakeSiteInfo<T>(0, T(0.2), T(0.5), 0, 0, T(0.5)),
+                       MakeSiteInfo<T>(1, T(0.2), T(0.5), 0, T(0.5), 1)};
     const SiteInfoIndexLists lists(TestFixture::All(windows));
     const auto changes = CreateSiteInfoVisibilityChanges(windows, lists);
     ASSERT_EQ(changes.size(), 4u);
@@ -116,12 +101,15 @@ TYPED_TEST(SiteInfoEnvelopeTest, VisibilityChangesSortHidesFirstAndMustCoverTheE
         EXPECT_EQ(changes[i].show, expected[i].show) << i;
     }
 
-    const auto make = &TestFixture::Make;
-    EXPECT_EQ(TestFixture::PruneFailure({make(0, 0, 1, 0, 0, T(0.4)), make(1, 1, 1, 0, T(0.6), 1)}, T(1)),
+    const auto make = &MakeSiteInfo<T>;
+    EXPECT_EQ(LogicErrorText(
+                  [&] {
+                      TestFixture::Prune(List{make(0, 0, 1, 0, 0, T(0.4)), make(1, 1, 1, 0, T(0.6), 1)}, T(1));
+                  }),
               "!visibleSiteInfoIndicesList.empty()");
-    EXPECT_EQ(TestFixture::PruneFailure({make(0, 0, 1, 0, T(0.0001), 1)}, T(1)),
+    EXPECT_EQ(LogicErrorText([&] { TestFixture::Prune(List{make(0, 0, 1, 0, T(0.0001), 1)}, T(1)); }),
               "siteInfoVisibilityChanges.front().frac == 0");
-    EXPECT_EQ(TestFixture::PruneFailure({make(0, 0, 1, 0, 0, T(0.9))}, T(1)),
+    EXPECT_EQ(LogicErrorText([&] { TestFixture::Prune(List{make(0, 0, 1, 0, 0, T(0.9))}, T(1)); }),
               "siteInfoVisibilityChanges.back().frac == 1");
 }
 
@@ -131,7 +119,7 @@ TYPED_TEST(SiteInfoEnvelopeTest, VisibilityChangesSortHidesFirstAndMustCoverTheE
 TYPED_TEST(SiteInfoEnvelopeTest, WorksOnLongEdges)
 {
     using T = TypeParam;
-    const auto make = &TestFixture::Make;
+    const auto make = &MakeSiteInfo<T>;
     for (const T length : {T(50000), T(3e6)})
     {
         const T s = length / T(50000);
@@ -196,8 +184,8 @@ TYPED_TEST(SiteInfoEnvelopeTest, RandomListsAgainstASampledEnvelope)
         const auto randomInfo = [&](T start, T end)
         {
             const T y = T((unit(random) - 0.5) * 2 * length);
-            return TestFixture::Make(int(trial % 3), T((unit(random) * 2 - 0.5) * length), y,
-                                     T(unit(random) * 0.5 * length), start, end);
+            return MakeSiteInfo<T>(int(trial % 3), T((unit(random) * 2 - 0.5) * length), y,
+                                   T(unit(random) * 0.5 * length), start, end);
         };
         // A chain of windows covers the edge; further infos see random parts of it.
         List infos;

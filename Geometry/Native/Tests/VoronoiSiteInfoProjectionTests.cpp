@@ -1,3 +1,4 @@
+#include "Geometry/Native/Tests/VoronoiSiteInfoTestSupport.h"
 #include "Geometry/Native/VoronoiOnMesh/SiteInfoUtils.h"
 #include "Testing/NativeTools/AssertionCapture.h"
 
@@ -18,6 +19,8 @@ namespace
 {
 
 using SiteInfoUtils::ProjectSiteInfos;
+using Testing::LogicErrorText;
+using Testing::MakeSiteInfo;
 
 template <typename T>
 class SiteInfoProjectionTest : public ::testing::Test
@@ -28,11 +31,6 @@ protected:
     using List = std::vector<Info>;
 
     static constexpr T Tolerance = std::is_same_v<T, float> ? T(2e-6) : T(1e-12);
-
-    static Info Make(int site, T x, T y, T distance, T start, T end)
-    {
-        return Info(site, V2(x, y), distance, {start, end}, {T(1) - end, T(1) - start});
-    }
 
     // The output's expected source and interval from the common vertex, visibilities as stored with
     // the target reversed flag 0.
@@ -48,19 +46,6 @@ protected:
         EXPECT_NEAR(actual.reversedVisibility.endFrac, 1 - from, Tolerance);
     }
 
-    static std::string Failure(const List& infos, const V2& srcEdgePoint)
-    {
-        try
-        {
-            ProjectSiteInfos(infos, 0, 0, T(1), srcEdgePoint);
-        }
-        catch (const std::logic_error& e)
-        {
-            return e.what();
-        }
-        return "no failure";
-    }
-
     Testing::AssertionCapture assertions_;
 };
 using ScalarTypes = ::testing::Types<float, double>;
@@ -72,7 +57,7 @@ TYPED_TEST(SiteInfoProjectionTest, WindowsLightTheTargetEdgeDirectlyOrThroughThe
     using T = TypeParam;
     using V2 = typename TestFixture::V2;
     using List = typename TestFixture::List;
-    const auto make = &TestFixture::Make;
+    const auto make = &MakeSiteInfo<T>;
     const V2 up(0, 1);
     const T inf = std::numeric_limits<T>::infinity();
 
@@ -139,12 +124,12 @@ TYPED_TEST(SiteInfoProjectionTest, RefusesEmptyListsAndDegenerateTriangles)
     using T = TypeParam;
     using V2 = typename TestFixture::V2;
     using List = typename TestFixture::List;
-    const List one{TestFixture::Make(0, -1, T(0.5), 0, 0, 1)};
-    EXPECT_EQ(TestFixture::Failure(List{}, V2(0, 1)), "!srcClosestSiteInfos.empty()");
-    EXPECT_EQ(TestFixture::Failure(one, V2(T(0.5), 0)), "triangleCrossProd != 0");
-    EXPECT_EQ(TestFixture::Failure(one, V2(0, 0)), "triangleCrossProd != 0");
+    const List one{MakeSiteInfo<T>(0, -1, T(0.5), 0, 0, 1)};
+    EXPECT_EQ(LogicErrorText([&] { ProjectSiteInfos(List{}, 0, 0, T(1), V2(0, 1)); }), "!srcClosestSiteInfos.empty()");
+    EXPECT_EQ(LogicErrorText([&] { ProjectSiteInfos(one, 0, 0, T(1), V2(T(0.5), 0)); }), "triangleCrossProd != 0");
+    EXPECT_EQ(LogicErrorText([&] { ProjectSiteInfos(one, 0, 0, T(1), V2(0, 0)); }), "triangleCrossProd != 0");
     // A triangle below the target edge works as its mirror image.
-    const List out = ProjectSiteInfos(List{TestFixture::Make(0, -1, T(-0.5), 0, 0, 1)}, 0, 0, T(1), V2(0, -1));
+    const List out = ProjectSiteInfos(List{MakeSiteInfo<T>(0, -1, T(-0.5), 0, 0, 1)}, 0, 0, T(1), V2(0, -1));
     ASSERT_EQ(out.size(), 1u);
     TestFixture::ExpectInfo(out[0], 0, -1, T(-0.5), 0, 0, 1);
 }

@@ -1,3 +1,4 @@
+#include "Geometry/Native/Tests/VoronoiSiteInfoTestSupport.h"
 #include "Geometry/Native/VoronoiOnMesh/SiteInfo.h"
 #include "Geometry/Native/VoronoiOnMesh/SiteInfoUtils.h"
 #include "Testing/NativeTools/AssertionCapture.h"
@@ -20,6 +21,8 @@ namespace
 
 using SiteInfoUtils::GetClosestToPointSiteInfoIndex;
 using SiteInfoUtils::MergeSiteInfos;
+using Testing::LogicErrorText;
+using Testing::MakeSiteInfo;
 
 template <typename T>
 class SiteInfoTest : public ::testing::Test
@@ -31,12 +34,6 @@ protected:
     using List = std::vector<Info>;
 
     static constexpr T Tolerance = std::is_same_v<T, float> ? T(1e-5) : T(1e-12);
-
-    // An info whose reversed visibility agrees with its visibility.
-    static Info Make(int site, T x, T y, T distance, T start, T end)
-    {
-        return Info(site, V2(x, y), distance, {start, end}, {T(1) - end, T(1) - start});
-    }
 
     Testing::AssertionCapture assertions_;
 };
@@ -55,15 +52,15 @@ TYPED_TEST(SiteInfoTest, EqualityIgnoresReversedVisibilityAndOrderComparesSitesU
     EXPECT_TRUE(IsFreshSiteInfoList(std::vector<Info>{seven}));
     EXPECT_FALSE(IsFreshSiteInfoList(std::vector<Info>{seven, seven}));
     EXPECT_FALSE(IsFreshSiteInfoList(std::vector<Info>{}));
-    EXPECT_FALSE(IsFreshSiteInfoList(std::vector<Info>{TestFixture::Make(7, 0, 0, 0, 0, T(0.5))}));
+    EXPECT_FALSE(IsFreshSiteInfoList(std::vector<Info>{MakeSiteInfo<T>(7, 0, 0, 0, 0, T(0.5))}));
 
     // Each row is strictly less than the next: the fields decide in their order.
     const std::vector<Info> ascending{
-        TestFixture::Make(0, 5, 5, 5, T(0.5), T(0.9)),    TestFixture::Make(1, -5, -5, 0, 0, T(0.1)),
-        TestFixture::Make(1, -4, -5, 0, 0, T(0.1)),       TestFixture::Make(1, -4, -4, 0, 0, T(0.1)),
-        TestFixture::Make(1, -4, -4, 1, 0, T(0.1)),       TestFixture::Make(1, -4, -4, 1, T(0.05), T(0.1)),
-        TestFixture::Make(1, -4, -4, 1, T(0.05), T(0.2)), TestFixture::Make(2, -9, -9, 0, 0, T(0.1)),
-        TestFixture::Make(-1, -9, -9, 0, 0, T(0.1))};
+        MakeSiteInfo<T>(0, 5, 5, 5, T(0.5), T(0.9)),    MakeSiteInfo<T>(1, -5, -5, 0, 0, T(0.1)),
+        MakeSiteInfo<T>(1, -4, -5, 0, 0, T(0.1)),       MakeSiteInfo<T>(1, -4, -4, 0, 0, T(0.1)),
+        MakeSiteInfo<T>(1, -4, -4, 1, 0, T(0.1)),       MakeSiteInfo<T>(1, -4, -4, 1, T(0.05), T(0.1)),
+        MakeSiteInfo<T>(1, -4, -4, 1, T(0.05), T(0.2)), MakeSiteInfo<T>(2, -9, -9, 0, 0, T(0.1)),
+        MakeSiteInfo<T>(-1, -9, -9, 0, 0, T(0.1))};
     for (std::size_t i = 0; i + 1 < ascending.size(); ++i)
     {
         EXPECT_TRUE(ascending[i] < ascending[i + 1]) << "row " << i;
@@ -81,7 +78,7 @@ TYPED_TEST(SiteInfoTest, UnfoldingTurnsInfosByTheAngleAtTheCommonPoint)
     const V3 common(1, 2, 3);
 
     // A fresh list on a source edge shorter than the tolerance: only the side and reversal steps.
-    List shortEdge{TestFixture::Make(3, T(0.0002), T(0.0001), 0, 0, 1)};
+    List shortEdge{MakeSiteInfo<T>(3, T(0.0002), T(0.0001), 0, 0, 1)};
     const V2 b = UnfoldSiteInfos(shortEdge, 0, 1, V3(common + V3(0, 1, 0)), common, V3(common + V3(T(0.0005), 0, 0)),
                                  true, T(0.001));
     EXPECT_TRUE(b == V2(0, 0));
@@ -112,8 +109,8 @@ TYPED_TEST(SiteInfoTest, UnfoldingTurnsInfosByTheAngleAtTheCommonPoint)
         const V3 s(T(coordinate(random)), T(coordinate(random)), T(coordinate(random)));
         const double angle =
             std::acos(std::clamp(double(Dot(p, s)) / (double(Length(p)) * double(Length(s))), -1.0, 1.0));
-        List infos{TestFixture::Make(0, T(coordinate(random)), T(coordinate(random)), 1, 0, 1),
-                   TestFixture::Make(1, T(coordinate(random)), T(coordinate(random)), 2, 0, T(0.5))};
+        List infos{MakeSiteInfo<T>(0, T(coordinate(random)), T(coordinate(random)), 1, 0, 1),
+                   MakeSiteInfo<T>(1, T(coordinate(random)), T(coordinate(random)), 2, 0, T(0.5))};
         const List before = infos;
         const V2 farPoint = UnfoldSiteInfos(infos, 1, 0, p, V3::Zero(), s, false, T(0.001));
         EXPECT_NEAR(Length(farPoint), Length(s), T(1e-4) * (1 + Length(s)));
@@ -147,7 +144,7 @@ TYPED_TEST(SiteInfoTest, StoredFrameFlipsAndReverses)
                  {2, 2, T(0.25), T(0.5)}};
     for (const auto& c : cases)
     {
-        List infos{TestFixture::Make(0, T(0.25), T(0.5), 0, 0, 1)};
+        List infos{MakeSiteInfo<T>(0, T(0.25), T(0.5), 0, 0, 1)};
         ToStoredEdgeFrame(infos, c.flip, c.reversed, T(4));
         EXPECT_EQ(infos[0].position.x(), c.x) << c.flip << c.reversed;
         EXPECT_EQ(infos[0].position.y(), c.y) << c.flip << c.reversed;
@@ -161,8 +158,8 @@ TYPED_TEST(SiteInfoTest, ClosestInfoForAPoint)
     using List = typename TestFixture::List;
 
     // Both give 2 at (0, 0): the first wins; the third is nearer at (3, 0).
-    const List infos{TestFixture::Make(0, 2, 0, 0, 0, 1), TestFixture::Make(1, -1, 0, 1, 0, 1),
-                     TestFixture::Make(2, 3, T(0.5), 0, 0, 1)};
+    const List infos{MakeSiteInfo<T>(0, 2, 0, 0, 0, 1), MakeSiteInfo<T>(1, -1, 0, 1, 0, 1),
+                     MakeSiteInfo<T>(2, 3, T(0.5), 0, 0, 1)};
     T distance = 0;
     EXPECT_EQ(GetClosestToPointSiteInfoIndex(infos, V2(0, 0), distance), 0u);
     EXPECT_EQ(distance, T(2));
@@ -171,24 +168,13 @@ TYPED_TEST(SiteInfoTest, ClosestInfoForAPoint)
 
     // No finite distance: no info, never an index into the list.
     const T nan = std::numeric_limits<T>::quiet_NaN();
-    const List broken{TestFixture::Make(0, nan, 0, 0, 0, 1),
-                      TestFixture::Make(1, 0, 0, std::numeric_limits<T>::infinity(), 0, 1)};
+    const List broken{MakeSiteInfo<T>(0, nan, 0, 0, 0, 1),
+                      MakeSiteInfo<T>(1, 0, 0, std::numeric_limits<T>::infinity(), 0, 1)};
     EXPECT_FALSE(GetClosestToPointSiteInfoIndex(broken, V2(0, 0), distance));
     EXPECT_EQ(distance, std::numeric_limits<T>::infinity());
 
-    EXPECT_THROW(
-        {
-            try
-            {
-                GetClosestToPointSiteInfoIndex(List{}, V2(0, 0), distance);
-            }
-            catch (const std::logic_error& e)
-            {
-                EXPECT_STREQ(e.what(), "!siteInfos.empty()");
-                throw;
-            }
-        },
-        std::logic_error);
+    EXPECT_EQ(LogicErrorText([&] { GetClosestToPointSiteInfoIndex(List{}, V2(0, 0), distance); }),
+              "!siteInfos.empty()");
 }
 
 TYPED_TEST(SiteInfoTest, MergingSnapsNearSourcesAndJoinsTheirIntervals)
@@ -197,13 +183,13 @@ TYPED_TEST(SiteInfoTest, MergingSnapsNearSourcesAndJoinsTheirIntervals)
     using List = typename TestFixture::List;
     const T tol = T(0.001);
 
-    const auto twin = TestFixture::Make(4, 1, 1, 0, 0, T(0.5));
+    const auto twin = MakeSiteInfo<T>(4, 1, 1, 0, 0, T(0.5));
     const List deduplicated = MergeSiteInfos(List{}, List{twin, twin}, tol, tol);
     ASSERT_EQ(deduplicated.size(), 1u);
     EXPECT_EQ(deduplicated[0], twin);
 
-    const List joined = MergeSiteInfos(List{TestFixture::Make(2, 1, 0, 0, 0, T(0.4))},
-                                       List{TestFixture::Make(2, T(1.0004), 0, 0, T(0.4005), T(0.9))}, tol, tol);
+    const List joined = MergeSiteInfos(List{MakeSiteInfo<T>(2, 1, 0, 0, 0, T(0.4))},
+                                       List{MakeSiteInfo<T>(2, T(1.0004), 0, 0, T(0.4005), T(0.9))}, tol, tol);
     ASSERT_EQ(joined.size(), 1u);
     EXPECT_EQ(joined[0].position.x(), T(1));
     EXPECT_EQ(joined[0].visibility.startFrac, T(0));
@@ -211,39 +197,32 @@ TYPED_TEST(SiteInfoTest, MergingSnapsNearSourcesAndJoinsTheirIntervals)
     EXPECT_EQ(joined[0].reversedVisibility.startFrac, T(1) - T(0.9));
     EXPECT_EQ(joined[0].reversedVisibility.endFrac, T(1));
 
-    const List apart = MergeSiteInfos(List{TestFixture::Make(2, 1, 0, 0, 0, T(0.4))},
-                                      List{TestFixture::Make(2, T(1.0004), 0, 0, T(0.5), T(0.9))}, tol, tol);
+    const List apart = MergeSiteInfos(List{MakeSiteInfo<T>(2, 1, 0, 0, 0, T(0.4))},
+                                      List{MakeSiteInfo<T>(2, T(1.0004), 0, 0, T(0.5), T(0.9))}, tol, tol);
     ASSERT_EQ(apart.size(), 2u);
     EXPECT_EQ(apart[1].position.x(), T(1));
     EXPECT_EQ(apart[1].visibility.startFrac, T(0.5));
 
     // Other sites and sources further than the tolerance stay apart.
     const List separate =
-        MergeSiteInfos(List{TestFixture::Make(2, 1, 0, 0, 0, T(0.4))},
-                       List{TestFixture::Make(3, 1, 0, 0, T(0.4), 1), TestFixture::Make(2, T(1.002), 0, 0, T(0.4), 1),
-                            TestFixture::Make(2, 1, 0, T(0.002), T(0.4), 1)},
+        MergeSiteInfos(List{MakeSiteInfo<T>(2, 1, 0, 0, 0, T(0.4))},
+                       List{MakeSiteInfo<T>(3, 1, 0, 0, T(0.4), 1), MakeSiteInfo<T>(2, T(1.002), 0, 0, T(0.4), 1),
+                            MakeSiteInfo<T>(2, 1, 0, T(0.002), T(0.4), 1)},
                        tol, tol);
     EXPECT_EQ(separate.size(), 4u);
 
     // On a long edge the fraction tolerance is below the spacing of fractions near 1: touching
     // intervals are joined all the same.
     const T length = T(50000);
-    const List touching = MergeSiteInfos(List{TestFixture::Make(0, 7, 1, 0, 0, T(0.75))},
-                                         List{TestFixture::Make(0, 7, 1, 0, T(0.75), 1)}, tol, tol / length);
+    const List touching = MergeSiteInfos(List{MakeSiteInfo<T>(0, 7, 1, 0, 0, T(0.75))},
+                                         List{MakeSiteInfo<T>(0, 7, 1, 0, T(0.75), 1)}, tol, tol / length);
     ASSERT_EQ(touching.size(), 1u);
     EXPECT_EQ(touching[0].visibility.endFrac, T(1));
     EXPECT_EQ(touching[0].reversedVisibility.startFrac, T(0));
 
-    const List unsorted{TestFixture::Make(1, 0, 0, 0, 0, 1), TestFixture::Make(0, 0, 0, 0, 0, 1)};
-    try
-    {
-        MergeSiteInfos(unsorted, List{}, tol, tol);
-        ADD_FAILURE() << "an unsorted list was merged";
-    }
-    catch (const std::logic_error& e)
-    {
-        EXPECT_STREQ(e.what(), "std::is_sorted( sortedSiteInfos.cbegin(), sortedSiteInfos.cend() )");
-    }
+    const List unsorted{MakeSiteInfo<T>(1, 0, 0, 0, 0, 1), MakeSiteInfo<T>(0, 0, 0, 0, 0, 1)};
+    EXPECT_EQ(LogicErrorText([&] { MergeSiteInfos(unsorted, List{}, tol, tol); }),
+              "std::is_sorted( sortedSiteInfos.cbegin(), sortedSiteInfos.cend() )");
 }
 
 // Random lists over a few sources that lie further apart than the tolerance: the result is sorted,
@@ -276,8 +255,8 @@ TYPED_TEST(SiteInfoTest, MergingRandomListsKeepsTheUnionOfIntervals)
             const T end = T(last) / 8;
             if (!(start < end))
                 continue;
-            list.push_back(TestFixture::Make(pick(random), T(0.5) * T(pick(random)), T(pick(random)),
-                                             T(0.25) * T(pick(random)), start, end));
+            list.push_back(MakeSiteInfo<T>(pick(random), T(0.5) * T(pick(random)), T(pick(random)),
+                                           T(0.25) * T(pick(random)), start, end));
         }
         return list;
     };

@@ -1,6 +1,6 @@
 #include "Geometry/Native/VoronoiOnMesh/SiteInfoUtils.h"
 
-#include "NativeTools/AssertionHandler.h"
+#include "Geometry/Native/VoronoiOnMesh/SiteInfoUtilsDetail.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,9 +58,8 @@ template <typename T>
 std::vector<SiteInfo<T>> MergeSiteInfos(const std::vector<SiteInfo<T>>& sortedSiteInfos,
                                         std::vector<SiteInfo<T>> newSiteInfos, T tolerance, T fractionTolerance)
 {
-    if (!std::is_sorted(sortedSiteInfos.cbegin(), sortedSiteInfos.cend())) [[unlikely]]
-        ThrowAssertionFailure("std::is_sorted( sortedSiteInfos.cbegin(), sortedSiteInfos.cend() )", "",
-                              TALVOR_SOURCE_LOCATION());
+    TALVOR_SITE_INFO_REQUIRE(std::is_sorted(sortedSiteInfos.cbegin(), sortedSiteInfos.cend()),
+                             "std::is_sorted( sortedSiteInfos.cbegin(), sortedSiteInfos.cend() )");
 
     std::sort(newSiteInfos.begin(), newSiteInfos.end());
     newSiteInfos.erase(std::unique(newSiteInfos.begin(), newSiteInfos.end()), newSiteInfos.end());
@@ -88,9 +87,8 @@ std::vector<SiteInfo<T>> MergeSiteInfos(const std::vector<SiteInfo<T>>& sortedSi
         head = end;
     }
 
-    if (!std::is_sorted(allSortedSiteInfos.cbegin(), allSortedSiteInfos.cend())) [[unlikely]]
-        ThrowAssertionFailure("std::is_sorted( allSortedSiteInfos.cbegin(), allSortedSiteInfos.cend() )", "",
-                              TALVOR_SOURCE_LOCATION());
+    TALVOR_SITE_INFO_REQUIRE(std::is_sorted(allSortedSiteInfos.cbegin(), allSortedSiteInfos.cend()),
+                             "std::is_sorted( allSortedSiteInfos.cbegin(), allSortedSiteInfos.cend() )");
 
     // Join the intervals of one source that overlap or lie closer than the fraction tolerance. The gap is
     // compared as a difference: on a long edge the tolerance is below the spacing of fractions near 1,

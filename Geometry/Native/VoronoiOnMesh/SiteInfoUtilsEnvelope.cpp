@@ -8,20 +8,13 @@
 #include "Geometry/Native/VectorUtilities.h"
 #include "Geometry/Native/VoronoiOnMesh/PlaneGeometry.h"
 #include "Geometry/Native/VoronoiOnMesh/SiteInfoUtils.h"
-#include "NativeTools/AssertionHandler.h"
+#include "Geometry/Native/VoronoiOnMesh/SiteInfoUtilsDetail.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
 #include <utility>
-
-#define TALVOR_SWEEP_REQUIRE(condition, text)                                                                          \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        if (!(condition)) [[unlikely]]                                                                                 \
-            ::Talvor::ThrowAssertionFailure(text, "", TALVOR_SOURCE_LOCATION());                                       \
-    } while (false)
 
 namespace Talvor::Geometry::VoronoiOnMesh
 {
@@ -350,18 +343,18 @@ std::vector<std::uint32_t> GetClosestToEdgeSiteInfoIndicesFromVisibilityChanges(
             break;
 
         const T endFrac = siteInfoVisibilityChanges[k].frac;
-        TALVOR_SWEEP_REQUIRE(startFrac < endFrac, "startFrac < endFrac");
-        TALVOR_SWEEP_REQUIRE(!lists.IsEmpty(SiteInfoIndexLists::Visible), "!visibleSiteInfoIndicesList.empty()");
+        TALVOR_SITE_INFO_REQUIRE(startFrac < endFrac, "startFrac < endFrac");
+        TALVOR_SITE_INFO_REQUIRE(!lists.IsEmpty(SiteInfoIndexLists::Visible), "!visibleSiteInfoIndicesList.empty()");
         lists.CopyIndices(SiteInfoIndexLists::Visible, state.visible);
         KeepSegmentClosestSiteInfos(state, startFrac * edgeLength, endFrac * edgeLength);
     }
 
     // The last group starts within maxRelError of the edge's end, so no stretch is left unexamined.
-    TALVOR_SWEEP_REQUIRE(siteInfoVisibilityChanges.back().frac - startFrac < maxRelError,
-                         "siteInfoVisibilityChanges.back().frac - startFrac < maxRelError");
-    TALVOR_SWEEP_REQUIRE(lists.IsEmpty(SiteInfoIndexLists::Visible), "visibleSiteInfoIndicesList.empty()");
-    TALVOR_SWEEP_REQUIRE(lists.GetSize(SiteInfoIndexLists::Resting) == siteInfoIndicesCount,
-                         "siteInfoIndicesList.size() == siteInfoIndicesCount");
+    TALVOR_SITE_INFO_REQUIRE(siteInfoVisibilityChanges.back().frac - startFrac < maxRelError,
+                             "siteInfoVisibilityChanges.back().frac - startFrac < maxRelError");
+    TALVOR_SITE_INFO_REQUIRE(lists.IsEmpty(SiteInfoIndexLists::Visible), "visibleSiteInfoIndicesList.empty()");
+    TALVOR_SITE_INFO_REQUIRE(lists.GetSize(SiteInfoIndexLists::Resting) == siteInfoIndicesCount,
+                             "siteInfoIndicesList.size() == siteInfoIndicesCount");
 
     std::vector<std::uint32_t> result;
     for (std::uint32_t i = 0; i < state.kept.size(); ++i)

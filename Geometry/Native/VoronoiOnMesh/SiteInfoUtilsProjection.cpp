@@ -3,17 +3,10 @@
 
 #include "Geometry/Native/VoronoiOnMesh/PlaneGeometry.h"
 #include "Geometry/Native/VoronoiOnMesh/SiteInfoUtils.h"
-#include "NativeTools/AssertionHandler.h"
+#include "Geometry/Native/VoronoiOnMesh/SiteInfoUtilsDetail.h"
 
 #include <cmath>
 #include <limits>
-
-#define TALVOR_PROJECTION_REQUIRE(condition, text)                                                                     \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        if (!(condition)) [[unlikely]]                                                                                 \
-            ::Talvor::ThrowAssertionFailure(text, "", TALVOR_SOURCE_LOCATION());                                       \
-    } while (false)
 
 namespace Talvor::Geometry::VoronoiOnMesh::SiteInfoUtils
 {
@@ -51,12 +44,12 @@ std::vector<SiteInfo<T>> ProjectSiteInfos(const std::vector<SiteInfo<T>>& srcClo
     TALVOR_REQUIRE(triangleCrossProd != 0, "");
     const Vector2<T> posCrossIfAboveEdge =
         triangleCrossProd > T(0) ? Vector2<T>(edgePoint - commonPoint) : Vector2<T>(commonPoint - edgePoint);
-    TALVOR_PROJECTION_REQUIRE((srcEdgePoint - commonPoint) % posCrossIfAboveEdge < 0,
-                              "( srcEdgePoint - commonPoint ) % posCrossIfAboveEdge < 0");
+    TALVOR_SITE_INFO_REQUIRE((srcEdgePoint - commonPoint) % posCrossIfAboveEdge < 0,
+                             "( srcEdgePoint - commonPoint ) % posCrossIfAboveEdge < 0");
     const Vector2<T> posCrossIfAboveSrcEdge =
         triangleCrossProd > T(0) ? Vector2<T>(srcEdgePoint - commonPoint) : Vector2<T>(commonPoint - srcEdgePoint);
-    TALVOR_PROJECTION_REQUIRE((edgePoint - commonPoint) % posCrossIfAboveSrcEdge > 0,
-                              "( edgePoint - commonPoint ) % posCrossIfAboveSrcEdge > 0");
+    TALVOR_SITE_INFO_REQUIRE((edgePoint - commonPoint) % posCrossIfAboveSrcEdge > 0,
+                             "( edgePoint - commonPoint ) % posCrossIfAboveSrcEdge > 0");
 
     std::vector<SiteInfo<T>> projected;
     projected.reserve(3 * srcClosestSiteInfos.size());
