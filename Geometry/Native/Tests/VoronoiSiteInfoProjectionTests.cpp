@@ -226,5 +226,97 @@ TYPED_TEST(SiteInfoProjectionTest, RandomWindowsAgainstPlanarShortestPaths)
     EXPECT_GT(straight, 10000);
 }
 
+// A source behind a triangle's edge, stored in that edge's frame, unfolded into the triangle, projected
+// and stored in the frame of the next edge gives every point of that edge its shortest distance over
+// the flat pair of triangles, in every orientation of the two edges and for either side of each
+// edge's first triangle. The triangle lies in a random plane in space.
+TYPED_TEST(SiteInfoProjectionTest, CarriedAcrossATriangleInEveryEdgeOrientation)
+{
+    using T = TypeParam;
+    using V2 = typename TestFixture::V2;
+    using V3 = Matrix<3, 1, T>;
+    using List = typename TestFixture::List;
+    using D2 = Matrix<2, 1, double>;
+    std::mt19937 random(8);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double tolerance = std::is_same_v<T, float> ? 1e-4 : 1e-10;
+
+    for (int trial = 0; trial < 60; ++trial)
+    {
+        // The flat layout: A at the origin, P on +x, B above, the source beyond the line AB.
+        const double length = 0.5 + 1.5 * unit(random);
+        const double angle = 0.2 + 2.7 * unit(random);
+        const double reach = 0.5 + 1.5 * unit(random);
+        const D2 a(0, 0);
+        const D2 p(length, 0);
+        const D2 b(reach * std::cos(angle), reach * std::sin(angle));
+        D2 s;
+        do
+            s = D2((unit(random) - 0.5) * 6, (unit(random) - 0.5) * 6);
+        while (!(b % s > 0.05));
+        const double sourceDistance = unit(random);
+
+        // The same points on a random plane in space.
+        const Matrix<3, 1, double> u = [&]
+        {
+            Matrix<3, 1, double> v(unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5);
+            return v / Length(v);
+        }();
+        Matrix<3, 1, double> w = Cross(u, Matrix<3, 1, double>(unit(random) - 0.5, unit(random), unit(random)));
+        w = w / Length(w);
+        const Matrix<3, 1, double> origin(unit(random) * 4, unit(random) * 4, unit(random) * 4);
+        const auto inSpace = [&](const D2& q)
+        {
+            const Matrix<3, 1, double> x = origin + q.x() * u + q.y() * w;
+            return V3(T(x.x()), T(x.y()), T(x.z()));
+        };
+
+        for (int labeling = 0; labeling < 16; ++labeling)
+        {
+            const bool sourceFromA = labeling & 1;
+            const bool targetFromA = labeling & 2;
+            const bool crossedIsSourceFirst = labeling & 4;
+            const bool crossedIsTargetFirst = labeling & 8;
+
+            // The source in the stored frame of the source edge: y is positive on its first triangle's side.
+            const D2 sourceStart = sourceFromA ? a : b;
+            const D2 sourceAxis = (sourceFromA ? b - a : a - b) / reach;
+            const double along = Dot(D2(s - sourceStart), sourceAxis);
+            const double off = std::abs(sourceAxis % D2(s - sourceStart));
+            List infos{SiteInfo<T>(0, V2(T(along), T(crossedIsSourceFirst ? -off : off)), T(sourceDistance),
+                                   {T(0), T(1)}, {T(0), T(1)})};
+
+            const V2 farPoint = UnfoldSiteInfos(infos, crossedIsSourceFirst ? 0 : 1, sourceFromA ? 0 : 1, inSpace(p),
+                                                inSpace(a), inSpace(b), false, T(0.001));
+            List out = ProjectSiteInfos(infos, targetFromA ? 0 : 1, sourceFromA ? 0 : 1, T(length), farPoint);
+            ToStoredEdgeFrame(out, crossedIsTargetFirst ? 0 : 1, targetFromA ? 0 : 1, T(length));
+
+            const D2 targetStart = targetFromA ? a : p;
+            const D2 targetEnd = targetFromA ? p : a;
+            for (int k = 0; k < 50; ++k)
+            {
+                const double t = (k + 0.5) / 50;
+                const D2 x = targetStart + t * D2(targetEnd - targetStart);
+                const double crossing = D2(s - a) % D2(x - s) / (D2(b - a) % D2(x - s));
+                const double expected =
+                    sourceDistance + (crossing >= 0 && crossing <= 1 ? Length(D2(x - s))
+                                                                     : std::min(Length(D2(s - a)) + Length(D2(x - a)),
+                                                                                Length(D2(s - b)) + Length(D2(x - b))));
+                double lowest = std::numeric_limits<double>::infinity();
+                for (const SiteInfo<T>& info : out)
+                {
+                    if (!(double(info.visibility.startFrac) <= t && t <= double(info.visibility.endFrac)))
+                        continue;
+                    lowest =
+                        std::min(lowest, std::hypot(t * length - double(info.position.x()), double(info.position.y())) +
+                                             double(info.distance));
+                }
+                EXPECT_NEAR(lowest, expected, tolerance * (1 + expected))
+                    << "trial " << trial << ", labeling " << labeling << ", t " << t;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace Talvor::Geometry::VoronoiOnMesh
