@@ -52,8 +52,12 @@ TEST_F(MaxSceneHelpers, DependentNodeIsSearchedDepthFirstThroughTargets)
 {
     auto* mesh = new TriObject;
     auto* derived = CreateDerivedObject(mesh);
+    auto* bend = new Modifier(customClass);
+    derived->AddModifier(bend);
     INode* viaStack = AddNode(L"via stack", derived);
     INode* direct = AddNode(L"direct", mesh);
+    // From a modifier through its stack to the node.
+    EXPECT_EQ(FindNodeOfReference(bend), viaStack);
     // The stack referenced the mesh first, so its node is found first.
     EXPECT_EQ(FindDependentNode(mesh), viaStack);
     EXPECT_EQ(FindNodeOfTarget(mesh), viaStack);
