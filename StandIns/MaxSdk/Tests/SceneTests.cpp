@@ -7,6 +7,8 @@
 #include <inode.h>
 #include <iparamb2.h>
 #include <modstack.h>
+#include <spline3d.h>
+#include <surf_api.h>
 #include <triobj.h>
 
 #include <gtest/gtest.h>
@@ -144,6 +146,61 @@ TEST_F(MaxSdkScene, ParameterBlocksStoreTypedValuesAndListsAndCallTheAccessor)
     EXPECT_EQ(block.GetINode(3, 0, 1), &node);
     desc.GetParamDef(3).accessor = &dropAll;
     EXPECT_EQ(block.Append(3, 1, nodes), 0);
+}
+
+} // namespace
+
+namespace
+{
+
+void ExpectNear(const Point3& actual, const Point3& expected, float tolerance)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+TEST(MaxSdkShapes, SplinesEvaluateBySegmentOrByLength)
+{
+    Spline3D curve;
+    curve.AddKnot(SplineKnot(KTYPE_BEZIER, LTYPE_CURVE, Point3(0, 0, 0), Point3(0, 0, 0), Point3(0, 3, 0)));
+    curve.AddKnot(SplineKnot(KTYPE_BEZIER, LTYPE_CURVE, Point3(6, 0, 0), Point3(6, 3, 0), Point3(6, 0, 0)));
+    // (p0 + 3 p1 + 3 p2 + p3) / 8 at the middle of a segment.
+    ExpectNear(curve.InterpCurve3D(0.5f), Point3(3, 2.25f, 0), 1e-6f);
+
+    // Two straight segments of lengths 1 and 3, corner handles placed on their points.
+    Spline3D line;
+    for (const Point3& p : {Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 3, 0)})
+        line.AddKnot(SplineKnot(KTYPE_CORNER, LTYPE_CURVE, p, Point3(9, 9, 9), Point3(9, 9, 9)));
+    line.ComputeBezPoints();
+    EXPECT_EQ(line.GetKnot(1).InVec(), Point3(1, 0, 0));
+    EXPECT_EQ(line.Segments(), 2);
+    ExpectNear(line.InterpCurve3D(0.5f, PARAM_SIMPLE), Point3(1, 0, 0), 1e-6f);
+    ExpectNear(line.InterpCurve3D(0.5f, PARAM_NORMALIZED), Point3(1, 1, 0), 1e-3f);
+    ExpectNear(line.InterpCurve3D(1.0f, PARAM_NORMALIZED), Point3(1, 3, 0), 1e-6f);
+    line.SetClosed(1);
+    EXPECT_EQ(line.Segments(), 3);
+
+    Spline3D none;
+    EXPECT_EQ(none.InterpCurve3D(0.5f), Point3::Origin);
+}
+
+TEST(MaxSdkShapes, NurbsSetsAreFilledFromObjectsWithNurbsGeometry)
+{
+    Talvor::StandInNurbsObject nurbs;
+    nurbs.definitions = {{kNPointCurve, {Point3(0, 0, 0), Point3(2, 0, 0), Point3(2, 2, 0)}, 10.0, 20.0}};
+    NURBSSet set;
+    ASSERT_TRUE(GetNURBSSet(&nurbs, 0, set, TRUE));
+    auto* curve = dynamic_cast<NURBSPointCurve*>(set.GetNURBSObject(0));
+    ASSERT_NE(curve, nullptr);
+    Point3 point;
+    Point3 tangent;
+    ASSERT_TRUE(curve->Evaluate(0, 17.5, point, tangent));
+    ExpectNear(point, Point3(2, 1, 0), 1e-6f);
+    ExpectNear(tangent, Point3(0, 0.4f, 0), 1e-6f);
+    TriObject mesh;
+    NURBSSet empty;
+    EXPECT_FALSE(GetNURBSSet(&mesh, 0, empty, TRUE));
 }
 
 } // namespace
