@@ -100,12 +100,27 @@ struct Triangles
     std::vector<Vector> vertices;
     std::vector<int> indices;
 
+    // The triangles of each polygon: polygonTriangles[polygonFirst[p] .. polygonFirst[p + 1]).
+    std::vector<std::size_t> polygonFirst;
+    std::vector<std::size_t> polygonTriangles;
+
     explicit Triangles(const Mesh& mesh)
         : vertices(static_cast<std::size_t>(mesh.GetVertexCount())),
           indices(3 * static_cast<std::size_t>(mesh.GetTriangleCount()))
     {
         mesh.GetVertexPositions(0, mesh.GetVertexCount(), vertices.data());
         mesh.GetTriangleVertexIndices(0, mesh.GetTriangleCount(), indices.data());
+        std::vector<int> polygons(Count());
+        mesh.GetTrianglePolygonIndices(0, mesh.GetTriangleCount(), polygons.data());
+        polygonFirst.assign(static_cast<std::size_t>(mesh.GetPolygonCount()) + 1, 0);
+        for (const int p : polygons)
+            ++polygonFirst[static_cast<std::size_t>(p) + 1];
+        for (std::size_t p = 1; p < polygonFirst.size(); ++p)
+            polygonFirst[p] += polygonFirst[p - 1];
+        polygonTriangles.resize(Count());
+        std::vector<std::size_t> next(polygonFirst.begin(), polygonFirst.end() - 1);
+        for (std::size_t t = 0; t < Count(); ++t)
+            polygonTriangles[next[static_cast<std::size_t>(polygons[t])]++] = t;
     }
     std::size_t Count() const { return indices.size() / 3; }
     Vector3d Corner(std::size_t triangle, int k) const
@@ -116,6 +131,13 @@ struct Triangles
     {
         return std::sqrt(Geometry::ClosestPointOnTriangle(p, Corner(triangle, 0), Corner(triangle, 1),
                                                           Corner(triangle, 2), nullptr));
+    }
+    double PolygonDistance(std::size_t polygon, const Vector3d& p) const
+    {
+        double best = std::numeric_limits<double>::infinity();
+        for (std::size_t k = polygonFirst[polygon]; k < polygonFirst[polygon + 1]; ++k)
+            best = std::min(best, Distance(polygonTriangles[k], p));
+        return best;
     }
 };
 
@@ -245,6 +267,9 @@ void RunMesh(const std::string& name, const Mesh& mesh)
 
     const double pdmBuild =
         Seconds([&] { distanceMesh = std::make_unique<Geometry::PointDistanceMesh<float>>(mesh, identity, true); });
+    std::unique_ptr<Geometry::PointDistanceMesh<float>> polygonDistanceMesh;
+    const double pdmPolygonBuild = Seconds(
+        [&] { polygonDistanceMesh = std::make_unique<Geometry::PointDistanceMesh<float>>(mesh, identity, false); });
     const Testing::InMemoryPolygonMeshT<double> meshDouble = [&]
     {
         std::vector<Vector3d> positions;
@@ -285,10 +310,11 @@ void RunMesh(const std::string& name, const Mesh& mesh)
             cgalTree = std::make_unique<CgalTree>(cgalTriangles.begin(), cgalTriangles.end());
             cgalTree->accelerate_distance_queries();
         });
-    std::printf("  builds: PointDistanceMesh %.1f ms (double %.1f ms), Embree layer %.1f ms, CGAL AABB tree %.1f ms; "
+    std::printf("  builds: PointDistanceMesh %.1f ms (double %.1f ms, polygons %.1f ms), Embree layer %.1f ms, CGAL "
+                "AABB tree %.1f ms; "
                 "CGAL/PointDistanceMesh %.2f, PointDistanceMesh/Embree %.2f\n",
-                pdmBuild * 1e3, pdmDoubleBuild * 1e3, embreeBuild * 1e3, cgalBuild * 1e3, cgalBuild / pdmBuild,
-                pdmBuild / embreeBuild);
+                pdmBuild * 1e3, pdmDoubleBuild * 1e3, pdmPolygonBuild * 1e3, embreeBuild * 1e3, cgalBuild * 1e3,
+                cgalBuild / pdmBuild, pdmBuild / embreeBuild);
 
     // Short runs are repeated and the fastest kept: the machine may be busy with other work.
     const auto run = [](std::size_t count, bool serial, auto&& query)
@@ -303,7 +329,7 @@ void RunMesh(const std::string& name, const Mesh& mesh)
     {
         const std::vector<Vector>& points = set.points;
         const std::size_t n = points.size();
-        Answers pdm(n), pdmDouble(n), embree(n), cgal(n);
+        Answers pdm(n), pdmDouble(n), pdmPolygons(n), embree(n), cgal(n);
         const auto pdmQuery = [&](std::size_t i)
         {
             Vector closest;
@@ -317,6 +343,13 @@ void RunMesh(const std::string& name, const Mesh& mesh)
             int face = 0;
             pdmDouble.distance[i] = distanceMeshDouble->GetClosestPoint(points[i].Cast<double>(), closest, face);
             pdmDouble.face[i] = static_cast<std::size_t>(face);
+        };
+        const auto pdmPolygonQuery = [&](std::size_t i)
+        {
+            Vector closest;
+            int face = 0;
+            pdmPolygons.distance[i] = polygonDistanceMesh->GetClosestPoint(points[i], closest, face);
+            pdmPolygons.face[i] = static_cast<std::size_t>(face);
         };
         const auto embreeQuery = [&](std::size_t i)
         {
@@ -342,6 +375,7 @@ void RunMesh(const std::string& name, const Mesh& mesh)
         rows.push_back({"PointDistanceMesh<float> serial", run(n, true, pdmQuery), &pdm});
         rows.push_back({"PointDistanceMesh<float> parallel", run(n, false, pdmQuery), &pdm});
         rows.push_back({"PointDistanceMesh<double> serial", run(n, true, pdmDoubleQuery), &pdmDouble});
+        rows.push_back({"PointDistanceMesh polygons serial", run(n, true, pdmPolygonQuery), &pdmPolygons});
         double batchParallel = std::numeric_limits<double>::infinity();
         for (int repeat = 0; repeat < 3; ++repeat)
             batchParallel = std::min(
@@ -358,6 +392,7 @@ void RunMesh(const std::string& name, const Mesh& mesh)
         {
             const Vector3d p = points[i].Cast<double>();
             exact[i] = std::min({triangles.Distance(pdm.face[i], p), triangles.Distance(pdmDouble.face[i], p),
+                                 triangles.PolygonDistance(pdmPolygons.face[i], p),
                                  triangles.Distance(embree.face[i], p), triangles.Distance(cgal.face[i], p)});
         }
         // Checked against every face on a sample.
