@@ -15,6 +15,9 @@ namespace
 // read on other threads well defined.
 std::atomic<ILogger*> globalLogger{nullptr};
 
+// The default logger's threshold, known without building it.
+constexpr LogLevel DefaultLoggerLevel = LogLevels::Info;
+
 // Built on a temporary that is then copied, so the static logger shares its writer and formatter.
 Logger* MakeDebugOutputLogger(LogLevel level, const char* lineTemplate)
 {
@@ -26,6 +29,15 @@ Logger* MakeDebugOutputLogger(LogLevel level, const char* lineTemplate)
 }
 } // namespace
 
+std::atomic<LogLevel> Detail::globalLoggerLevel{DefaultLoggerLevel};
+
+void Detail::RefreshGlobalLoggerLevel(const ILogger& changed) noexcept
+{
+    const ILogger* global = globalLogger.load(std::memory_order_acquire);
+    if (global == &changed)
+        globalLoggerLevel.store(changed.GetLevel(), std::memory_order_relaxed);
+}
+
 ILogger* GetGlobalLogger() noexcept
 {
     ILogger* logger = globalLogger.load(std::memory_order_acquire);
@@ -34,12 +46,14 @@ ILogger* GetGlobalLogger() noexcept
 
 void SetGlobalLogger(ILogger* logger) noexcept
 {
+    Detail::globalLoggerLevel.store(logger != nullptr ? logger->GetLevel() : DefaultLoggerLevel,
+                                    std::memory_order_relaxed);
     globalLogger.store(logger, std::memory_order_release);
 }
 
 Logger* GetDefaultLogger()
 {
-    static Logger* const logger = MakeDebugOutputLogger(LogLevels::Info, "[{level:{0}}] {message}");
+    static Logger* const logger = MakeDebugOutputLogger(DefaultLoggerLevel, "[{level:{0}}] {message}");
     return logger;
 }
 

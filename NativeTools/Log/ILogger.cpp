@@ -1,6 +1,7 @@
 #include "NativeTools/Log/ILogger.h"
 
 #include "NativeTools/Log/AnsiWidening.h"
+#include "NativeTools/Log/GlobalLogger.h"
 #include "NativeTools/Log/LogRecord.h"
 #include "NativeTools/Platform/CalendarTime.h"
 #include "NativeTools/ProcessInfo.h"
@@ -52,6 +53,14 @@ void Stamp(LogRecord& record, LogLevel level, std::int32_t startTicks, const Sou
 ILogger::ILogger(LogLevel level)
     : level_(level > 0 ? level : LogLevels::Info), startTicks_(static_cast<std::int32_t>(GetTickMilliseconds()))
 {
+}
+
+ILogger& ILogger::operator=(const ILogger& other)
+{
+    level_ = other.level_;
+    startTicks_ = other.startTicks_;
+    Detail::RefreshGlobalLoggerLevel(*this);
+    return *this;
 }
 
 ILogger::~ILogger() = default;

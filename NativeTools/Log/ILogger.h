@@ -20,7 +20,8 @@ public:
     // A level of 0 or less gives the threshold Info.
     explicit ILogger(LogLevel level);
     ILogger(const ILogger&) = default;
-    ILogger& operator=(const ILogger&) = default;
+    // Also keeps the global logger's level test in step when this is the global logger.
+    ILogger& operator=(const ILogger& other);
 
     // Passes the record on when its level is at most this logger's threshold.
     virtual void Log(LogRecord& record) = 0;

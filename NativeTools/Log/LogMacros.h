@@ -1,7 +1,7 @@
 #pragma once
-// Log sites: TALVOR_LOG_INFO("Loaded {} items", count) reads the global logger, stops when the level
-// does not pass its threshold, and only then formats the message with fmt and logs it with this
-// site's SourceLocation. Narrow format strings are in the ANSI code page; wide ones (L"...") log wide
+// Log sites: TALVOR_LOG_INFO("Loaded {} items", count) stops when the level does not pass the global
+// logger's threshold, and only then reads the global logger, formats the message with fmt and logs it
+// with this site's SourceLocation. Narrow format strings are in the ANSI code page; wide ones (L"...") log wide
 // text. A log call never throws into its caller.
 
 #include "NativeTools/Log/GlobalLogger.h"
@@ -53,15 +53,16 @@ void FormatAndLog(ILogger& logger, LogLevel level, const SourceLocation& locatio
 } // namespace Talvor::Log::Detail
 
 // True when a record of the level would pass the global logger's threshold.
-#define TALVOR_LOG_ENABLED(level) ((level) <= ::Talvor::Log::GetGlobalLogger()->GetLevel())
+#define TALVOR_LOG_ENABLED(level) (::Talvor::Log::IsGlobalLevelEnabled(level))
 
+// The level test is inline and calls nothing; the logger is read only for a record that passes it.
 #define TALVOR_LOG(level, ...)                                                                                         \
     do                                                                                                                 \
     {                                                                                                                  \
-        ::Talvor::Log::ILogger* const talvorLogger_ = ::Talvor::Log::GetGlobalLogger();                                \
         const ::Talvor::Log::LogLevel talvorLevel_ = (level);                                                          \
-        if (talvorLevel_ <= talvorLogger_->GetLevel())                                                                 \
-            ::Talvor::Log::Detail::FormatAndLog(*talvorLogger_, talvorLevel_, TALVOR_SOURCE_LOCATION(), __VA_ARGS__);  \
+        if (::Talvor::Log::IsGlobalLevelEnabled(talvorLevel_))                                                         \
+            ::Talvor::Log::Detail::FormatAndLog(*::Talvor::Log::GetGlobalLogger(), talvorLevel_,                       \
+                                                TALVOR_SOURCE_LOCATION(), __VA_ARGS__);                                \
     } while (false)
 
 #define TALVOR_LOG_ERROR(...) TALVOR_LOG(::Talvor::Log::LogLevels::Error, __VA_ARGS__)

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <fmt/xchar.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -307,11 +308,18 @@ public:
         fmt::wformat_context context(Appender(out), fmt::wformat_args());
         for (const Step& step : steps_)
         {
+            if (step.field == -1)
+            {
+                out.append(step.literal.data(), step.literal.data() + step.literal.size());
+                continue;
+            }
+            if (step.padded)
+            {
+                RunPadded(out, step, v);
+                continue;
+            }
             switch (step.field)
             {
-            case -1:
-                out.append(step.literal.data(), step.literal.data() + step.literal.size());
-                break;
             case 0:
                 step.number.format(7u, context);
                 break;
@@ -344,7 +352,100 @@ private:
         fmt::formatter<std::wstring_view, wchar_t> text;
         fmt::formatter<unsigned, wchar_t> number;
         fmt::formatter<int, wchar_t> signedNumber;
+        // A specification of at most an alignment and a width, written here without fmt's machinery.
+        bool padded = false;
+        bool leftAligned = false;
+        std::size_t width = 0;
     };
+
+    static bool IsNumberField(int field) { return field == 0 || field == 2 || field == 4 || field == 5; }
+
+    static void AppendSpaces(LineBuffer& out, std::size_t count)
+    {
+        const std::size_t size = out.size();
+        out.resize(size + count);
+        std::fill_n(out.data() + size, count, L' ');
+    }
+
+    // Text is left-aligned and numbers right-aligned unless the specification says otherwise; the width
+    // counts UTF-16 units, as fmt's does for wide text.
+    static void AppendPadded(LineBuffer& out, std::wstring_view text, std::size_t width, bool leftAligned)
+    {
+        const std::size_t fill = width > text.size() ? width - text.size() : 0;
+        if (!leftAligned)
+            AppendSpaces(out, fill);
+        out.append(text.data(), text.data() + text.size());
+        if (leftAligned)
+            AppendSpaces(out, fill);
+    }
+
+    static std::wstring_view Decimal(wchar_t (&digits)[12], long long value)
+    {
+        const bool negative = value < 0;
+        unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(value) : value;
+        wchar_t* end = digits + std::size(digits);
+        wchar_t* at = end;
+        do
+        {
+            *--at = static_cast<wchar_t>(L'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (negative)
+            *--at = L'-';
+        return {at, static_cast<std::size_t>(end - at)};
+    }
+
+    static void RunPadded(LineBuffer& out, const Step& step, const FieldValues& v)
+    {
+        wchar_t digits[12];
+        std::wstring_view text;
+        switch (step.field)
+        {
+        case 0:
+            text = Decimal(digits, 7);
+            break;
+        case 2:
+            text = Decimal(digits, v.ticks);
+            break;
+        case 4:
+            text = Decimal(digits, v.process);
+            break;
+        case 5:
+            text = Decimal(digits, v.memory);
+            break;
+        case 7:
+            text = Decimal(digits, v.line);
+            break;
+        default:
+            text = v.*TextFields[step.field];
+            break;
+        }
+        AppendPadded(out, text, step.width, step.leftAligned);
+    }
+
+    // "}", "8}", "<7}" or ">12}": nothing but an alignment to the left or right and a width.
+    static void ReadPadding(Step& step, std::wstring_view formatSpec)
+    {
+        std::wstring_view spec = formatSpec.substr(0, formatSpec.size() - 1);
+        bool leftAligned = !IsNumberField(step.field) && step.field != 7;
+        if (!spec.empty() && (spec[0] == L'<' || spec[0] == L'>'))
+        {
+            leftAligned = spec[0] == L'<';
+            spec.remove_prefix(1);
+        }
+        if (!spec.empty() && spec[0] == L'0')
+            return;
+        std::size_t width = 0;
+        for (const wchar_t c : spec)
+        {
+            if (c < L'0' || c > L'9' || width > 1000)
+                return;
+            width = width * 10 + static_cast<std::size_t>(c - L'0');
+        }
+        step.padded = true;
+        step.leftAligned = leftAligned;
+        step.width = width;
+    }
 
     // The text fields by argument number; numbers are null.
     static constexpr std::wstring_view FieldValues::*TextFields[LastField + 1] = {nullptr,
@@ -368,13 +469,16 @@ private:
         try
         {
             const wchar_t* end = nullptr;
-            if (step.field == 0 || step.field == 2 || step.field == 4 || step.field == 5)
+            if (IsNumberField(step.field))
                 end = step.number.parse(context);
             else if (step.field == 7)
                 end = step.signedNumber.parse(context);
             else
                 end = step.text.parse(context);
-            return end == formatSpec.data() + formatSpec.size() - 1;
+            if (end != formatSpec.data() + formatSpec.size() - 1)
+                return false;
+            ReadPadding(step, formatSpec);
+            return true;
         }
         catch (const fmt::format_error&)
         {

@@ -150,6 +150,27 @@ TEST(GlobalLoggerTest, NullRestoresTheDefaultLogger)
     EXPECT_NE(GetDefaultLogger(), GetDiagnosticLogger());
 }
 
+TEST(GlobalLoggerTest, LevelTestFollowsTheInstalledLoggerAndAssignmentsToIt)
+{
+    Logger verbose(LogLevels::Verbose);
+    Logger errors(LogLevels::Error);
+    {
+        ScopedGlobalLogger scope(&verbose);
+        EXPECT_TRUE(IsGlobalLevelEnabled(LogLevels::Verbose));
+        EXPECT_FALSE(IsGlobalLevelEnabled(LogLevels::Debug));
+        verbose = errors;
+        EXPECT_TRUE(IsGlobalLevelEnabled(LogLevels::Error));
+        EXPECT_FALSE(IsGlobalLevelEnabled(LogLevels::Warning));
+        // Another logger changing leaves the test alone.
+        errors = Logger(LogLevels::Debug);
+        EXPECT_FALSE(IsGlobalLevelEnabled(LogLevels::Warning));
+        SetGlobalLogger(nullptr);
+        EXPECT_TRUE(IsGlobalLevelEnabled(LogLevels::Info));
+        EXPECT_FALSE(IsGlobalLevelEnabled(LogLevels::Verbose));
+    }
+    EXPECT_EQ(IsGlobalLevelEnabled(LogLevels::Verbose), GetGlobalLogger()->GetLevel() >= LogLevels::Verbose);
+}
+
 TEST(GlobalLoggerTest, DefaultLoggerWritesInfoLinesToTheDebuggerOutput)
 {
     DebugOutputCapture output;

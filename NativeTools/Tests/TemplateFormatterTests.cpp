@@ -168,6 +168,35 @@ TEST(TemplateFormatterTest, SpecificationsThatNameOtherFields)
     EXPECT_EQ(Format(formatter, record), L"  m|*Info**|  42|{m}");
 }
 
+TEST(TemplateFormatterTest, WidthsAndAlignmentsFormatAsFmtDoes)
+{
+    // Values on both sides of each width, negative and widest numbers, and text wider than its width.
+    struct Values
+    {
+        std::uint32_t ticks;
+        std::int32_t line;
+        const wchar_t* message;
+    };
+    const Values values[] = {{42, 7, L"m"}, {0, -12, L"\u00e9\u4e2d"}, {4294967295u, -2147483647 - 1, L"longer text"}};
+    const wchar_t* const templates[] = {
+        L"{ticks:3}|{ticks:<5}|{ticks:>12}|{ticks}|{line:4}|{line:<4}|{line}",
+        L"{message:6}|{message:>6}|{message:<1}|{level:9}|{level:>{0}}",
+        L"{ticks:05}|{message:*^7}|{ticks:x}|{line:+}|{message:.2}",
+    };
+    for (const wchar_t* text : templates)
+        for (const Values& v : values)
+        {
+            TemplateFormatter formatter(text);
+            LogRecord record = MakeRecord(LogLevels::Info, v.message);
+            record.ticks = v.ticks;
+            record.location.line = v.line;
+            const std::wstring expected = fmt::format(
+                fmt::runtime(std::wstring(text)), 7, fmt::arg(L"ticks", v.ticks), fmt::arg(L"line", v.line),
+                fmt::arg(L"message", std::wstring_view(v.message)), fmt::arg(L"level", std::wstring_view(L"Info")));
+            EXPECT_EQ(Format(formatter, record), expected) << text << " " << v.ticks;
+        }
+}
+
 TEST(TemplateFormatterTest, ConstructorsFillLevelsTwoToFive)
 {
     TemplateFormatter perLevel("E {message}", "W {message}", "I {message}", "V {message}");
