@@ -12,10 +12,16 @@ namespace Talvor::Testing
 namespace
 {
 
-void Check(bool condition, const char* what)
+[[noreturn]] [[gnu::noinline]] [[gnu::cold]] void ThrowOutOfRange(const char* what)
 {
-    if (!condition)
-        throw std::out_of_range(std::string("InMemoryPolygonMesh: ") + what);
+    throw std::out_of_range(std::string("InMemoryPolygonMesh: ") + what);
+}
+
+// Inline, with the throw out of the way: every accessor checks, and most are called per polygon.
+inline void Check(bool condition, const char* what)
+{
+    if (!condition) [[unlikely]]
+        ThrowOutOfRange(what);
 }
 
 // first .. first + count - 1 lies within size.
