@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace Talvor::Geometry
 {
@@ -42,6 +43,20 @@ public:
     int GetStride() const { return stride_; }
     const unsigned char* GetData() const { return data_; }
 
+    // Whether the view holds the vertex, or every one of the vertices. A mesh without a view holds none.
+    bool Covers(int vertex) const { return CoversUnsigned(static_cast<unsigned>(vertex)); }
+    // The same for an index read as unsigned, where a negative index is larger than any count.
+    bool CoversUnsigned(unsigned vertex) const { return vertex < static_cast<unsigned>(count_); }
+    bool Covers(const int* vertices, int count) const
+    {
+        bool covered = true;
+        for (int c = 0; c < count; ++c)
+            covered &= Covers(vertices[c]);
+        return covered;
+    }
+    // A vertex that Covers has accepted.
+    Vector LoadCovered(int vertex) const { return Load(data_ + static_cast<std::ptrdiff_t>(vertex) * stride_); }
+
     // An index the view does not cover goes to the mesh, which reports it as it always does.
     Vector operator[](int vertex) const
     {
@@ -65,84 +80,6 @@ private:
     const unsigned char* data_ = nullptr;
     int stride_ = 0;
     int count_ = 0;
-};
-
-// The corner lists of consecutive polygons read into one block, so that the mesh calls and the work on the
-// corners run in separate tight loops instead of alternating polygon by polygon. Entry k belongs to polygon
-// GetFirst() + k and holds its corner count as the mesh gives it (corners are read only for a count above
-// 0) or is skipped (nothing asked of the mesh). Corners lie in one local run in polygon order; a polygon
-// that does not fit there is read into a heap buffer and ends the block.
-template <typename T>
-class CornerListBlock
-{
-public:
-    static constexpr std::size_t PolygonCapacity = 256;
-
-    struct Entry
-    {
-        bool skipped;
-        int count;
-        const int* corners;
-    };
-
-    // Reads polygons next, next + 1, ... below last while they fit, at least one when next < last;
-    // skip(polygon) is asked once per polygon, in order. Returns the polygon after the last one read.
-    template <typename Skip>
-    int Fill(const IPolygonMeshT<T>& mesh, int next, int last, const Skip& skip)
-    {
-        first_ = next;
-        size_ = 0;
-        localCount_ = 0;
-        heapCount_ = 0;
-        while (next < last && size_ < static_cast<int>(entries_.size()))
-        {
-            const int polygon = next++;
-            Entry& entry = entries_[static_cast<std::size_t>(size_++)];
-            entry = Entry{skip(polygon), 0, nullptr};
-            if (entry.skipped)
-                continue;
-            entry.count = mesh.GetPolygonVertexCount(polygon);
-            if (entry.count <= 0)
-                continue;
-            const std::size_t count = static_cast<std::size_t>(entry.count);
-            if (localCount_ + count <= local_.size())
-            {
-                int* out = local_.data() + localCount_;
-                mesh.GetPolygonVertexIndices(polygon, 0, entry.count, out);
-                entry.corners = out;
-                localCount_ += count;
-                continue;
-            }
-            if (heap_.size() < count)
-                heap_.resize(count);
-            mesh.GetPolygonVertexIndices(polygon, 0, entry.count, heap_.data());
-            entry.corners = heap_.data();
-            heapCount_ = count;
-            break;
-        }
-        return next;
-    }
-
-    int GetFirst() const { return first_; }
-    int GetSize() const { return size_; }
-    const Entry& operator[](int k) const { return entries_[static_cast<std::size_t>(k)]; }
-
-    // Every corner of the block in polygon order: the local run, then the heap-held polygon, if any.
-    std::uint64_t FoldCorners(std::uint64_t h) const
-    {
-        HashCombineRange(h, local_.begin(), local_.begin() + static_cast<std::ptrdiff_t>(localCount_));
-        HashCombineRange(h, heap_.begin(), heap_.begin() + static_cast<std::ptrdiff_t>(heapCount_));
-        return h;
-    }
-
-private:
-    int first_ = 0;
-    int size_ = 0;
-    std::size_t localCount_ = 0;
-    std::size_t heapCount_ = 0;
-    std::array<Entry, PolygonCapacity> entries_;
-    std::array<int, 2048> local_;
-    std::vector<int> heap_;
 };
 
 } // namespace
@@ -184,15 +121,36 @@ std::uint64_t PolygonMeshUtilitiesT<T>::GetPositionHash() const
 template <typename T>
 std::uint64_t PolygonMeshUtilitiesT<T>::GetTopologyHash() const
 {
-    // The fold of GetPolygonVertexIndices in order, a block of polygons at a time.
+    // The fold of GetPolygonVertexIndices in order. The fold is one long dependency chain: the corner lists
+    // are gathered into a block first, so that the mesh calls run in a tight loop of their own and the
+    // fold then runs over plain memory.
     const int polygonCount = meshConst_->GetPolygonCount();
-    CornerListBlock<T> block;
+    std::array<int, 4096> block;
+    std::size_t used = 0;
+    std::vector<int> large;
     std::uint64_t h = 0;
-    for (int next = 0; next < polygonCount;)
+    for (int polygon = 0; polygon < polygonCount; ++polygon)
     {
-        next = block.Fill(*meshConst_, next, polygonCount, [](int) { return false; });
-        h = block.FoldCorners(h);
+        const int count = meshConst_->GetPolygonVertexCount(polygon);
+        if (count <= 0)
+            continue;
+        const std::size_t size = static_cast<std::size_t>(count);
+        if (used + size > block.size())
+        {
+            HashCombineRange(h, block.data(), block.data() + used);
+            used = 0;
+            if (size > block.size())
+            {
+                large.resize(size);
+                meshConst_->GetPolygonVertexIndices(polygon, 0, count, large.data());
+                HashCombineRange(h, large.begin(), large.end());
+                continue;
+            }
+        }
+        meshConst_->GetPolygonVertexIndices(polygon, 0, count, block.data() + used);
+        used += size;
     }
+    HashCombineRange(h, block.data(), block.data() + used);
     return h;
 }
 
@@ -218,67 +176,130 @@ std::ostream& MeshFingerprint(std::ostream& stream, const IPolygonMeshT<T>& mesh
 namespace
 {
 
-// The fan area of one polygon: its fan triangles from the first corner added in corner order. Every corner's
-// position is read, so a bad vertex index fails as the mesh reports it.
+// The fan area of a polygon whose corners all lie in the position view: its fan triangles from the first
+// corner added in corner order, by the length rule of T. Nothing here calls out, so the positions stay in
+// registers.
 template <typename T>
-T PolygonArea(const VertexPositionReader<T>& positions, const int* corners, int count, Matrix<3, 1, T>* cornerPositions)
+[[gnu::always_inline]] inline T FanAreaInView(const VertexPositionReader<T>& positions, const int* corners, int count)
 {
-    for (int c = 0; c < count; ++c)
-        cornerPositions[c] = positions[corners[c]];
-    const Matrix<3, 1, T>* p = cornerPositions;
+    using Vector = Matrix<3, 1, T>;
+    const Vector p0 = positions.LoadCovered(corners[0]);
+    Vector previous = positions.LoadCovered(corners[1]) - p0;
     T area = T(0);
-    for (int c = 1; c + 1 < count; ++c)
-        area += T(0.5) * Length(Cross(p[c] - p[0], p[c + 1] - p[0]));
+    for (int c = 2; c < count; ++c)
+    {
+        const Vector next = positions.LoadCovered(corners[c]) - p0;
+        area += T(0.5) * Length(Cross(previous, next));
+        previous = next;
+    }
     return area;
 }
 
-// The area of polygons [first, last) of the mesh, summed from 0 in polygon order.
+// A quad, the usual polygon, with its two triangles side by side; the same sum as FanAreaInView.
 template <typename T>
-T SumPolygonAreas(const IPolygonMeshT<T>& mesh, const VertexPositionReader<T>& positions, int first, int last,
-                  const std::function<bool(int)>* filter, T* areas)
+[[gnu::always_inline]] inline T QuadAreaInView(const VertexPositionReader<T>& positions, const int* corners)
 {
     using Vector = Matrix<3, 1, T>;
-    CornerListBlock<T> block;
-    std::array<T, CornerListBlock<T>::PolygonCapacity> blockAreas;
-    std::array<Vector, 64> localCorners;
-    std::vector<Vector> largeCorners;
-    const auto rejected = [filter](int polygon) { return filter != nullptr && !(*filter)(polygon); };
-    T sum = T(0);
-    for (int next = first; next < last;)
+    const Vector p0 = positions.LoadCovered(corners[0]);
+    const Vector e1 = positions.LoadCovered(corners[1]) - p0;
+    const Vector e2 = positions.LoadCovered(corners[2]) - p0;
+    const Vector e3 = positions.LoadCovered(corners[3]) - p0;
+    return T(0.5) * Length(Cross(e1, e2)) + T(0.5) * Length(Cross(e2, e3));
+}
+
+// A polygon with a corner outside the view, a view-less mesh or fewer than three corners, out of line so
+// that its calls into the mesh do not cost the common path its registers. Every corner's position is read,
+// so a bad vertex index fails as the mesh reports it.
+template <typename T>
+[[gnu::noinline]] T PolygonAreaThroughReader(const VertexPositionReader<T>& positions, const int* corners, int count)
+{
+    using Vector = Matrix<3, 1, T>;
+    if (count < 3)
     {
-        next = block.Fill(mesh, next, last, rejected);
-        // The polygons' areas do not depend on each other; the running sum then adds them in order.
-        for (int k = 0; k < block.GetSize(); ++k)
+        for (int c = 0; c < count; ++c)
+            static_cast<void>(positions[corners[c]]);
+        return T(0);
+    }
+    const Vector p0 = positions[corners[0]];
+    Vector previous = positions[corners[1]] - p0;
+    T area = T(0);
+    for (int c = 2; c < count; ++c)
+    {
+        const Vector next = positions[corners[c]] - p0;
+        area += T(0.5) * Length(Cross(previous, next));
+        previous = next;
+    }
+    return area;
+}
+
+// Inline in the loop over the polygons, which it is the body of.
+template <typename T>
+[[gnu::always_inline]] inline T PolygonArea(const VertexPositionReader<T>& positions, const int* corners, int count)
+{
+    if (count == 4)
+    {
+        // The largest index as unsigned, where a negative one is larger than any count.
+        const unsigned largest = std::max({static_cast<unsigned>(corners[0]), static_cast<unsigned>(corners[1]),
+                                           static_cast<unsigned>(corners[2]), static_cast<unsigned>(corners[3])});
+        if (positions.CoversUnsigned(largest)) [[likely]]
+            return QuadAreaInView(positions, corners);
+    }
+    else if (count >= 3 && positions.Covers(corners, count))
+        return FanAreaInView(positions, corners, count);
+    return PolygonAreaThroughReader(positions, corners, count);
+}
+
+// The area of polygons [first, last) of the mesh, summed in double from 0 in polygon order: a float running
+// sum loses a part in 10^3 over 10^6 polygons. Each polygon's corners are read just before its area is
+// computed; unlike the hashes, the areas form no long dependency chain that reading ahead would hide. The
+// loop is compiled for each combination of filter and areas array, which the common call has neither of.
+template <typename T, bool Filtered, bool WritesAreas>
+double SumPolygonAreas(const IPolygonMeshT<T>& mesh, const VertexPositionReader<T>& positions, int first, int last,
+                       const std::function<bool(int)>* filter, T* areas)
+{
+    std::array<int, 64> localCorners;
+    std::vector<int> largeCorners;
+    double sum = 0.0;
+    for (int polygon = first; polygon < last; ++polygon)
+    {
+        T area = T(0);
+        if (!Filtered || (*filter)(polygon))
         {
-            const typename CornerListBlock<T>::Entry& entry = block[k];
-            blockAreas[static_cast<std::size_t>(k)] = T(0);
-            if (entry.skipped || entry.count == 0)
-                continue;
-            if (entry.count < 0) [[unlikely]]
+            const int count = mesh.GetPolygonVertexCount(polygon);
+            if (count > 0) [[likely]]
+            {
+                int* corners = localCorners.data();
+                if (static_cast<std::size_t>(count) > localCorners.size()) [[unlikely]]
+                {
+                    largeCorners.resize(static_cast<std::size_t>(count));
+                    corners = largeCorners.data();
+                }
+                mesh.GetPolygonVertexIndices(polygon, 0, count, corners);
+                area = PolygonArea(positions, corners, count);
+            }
+            else if (count < 0) [[unlikely]]
             {
                 // A broken corner count fails in the query context as everywhere else.
                 PolygonMeshQueryContextT<T> context;
-                context.Validate(mesh, block.GetFirst() + k, true, false);
-                continue;
+                context.Validate(mesh, polygon, true, false);
             }
-            Vector* p = localCorners.data();
-            if (static_cast<std::size_t>(entry.count) > localCorners.size())
-            {
-                largeCorners.resize(static_cast<std::size_t>(entry.count));
-                p = largeCorners.data();
-            }
-            blockAreas[static_cast<std::size_t>(k)] = PolygonArea(positions, entry.corners, entry.count, p);
+            sum += static_cast<double>(area);
         }
-        for (int k = 0; k < block.GetSize(); ++k)
-        {
-            const T area = blockAreas[static_cast<std::size_t>(k)];
-            if (areas != nullptr)
-                areas[block.GetFirst() + k] = area;
-            if (!block[k].skipped)
-                sum += area;
-        }
+        if constexpr (WritesAreas)
+            areas[polygon] = area;
     }
     return sum;
+}
+
+template <typename T>
+double SumPolygonAreas(const IPolygonMeshT<T>& mesh, const VertexPositionReader<T>& positions, int first, int last,
+                       const std::function<bool(int)>* filter, T* areas)
+{
+    if (filter != nullptr)
+        return areas != nullptr ? SumPolygonAreas<T, true, true>(mesh, positions, first, last, filter, areas)
+                                : SumPolygonAreas<T, true, false>(mesh, positions, first, last, filter, areas);
+    return areas != nullptr ? SumPolygonAreas<T, false, true>(mesh, positions, first, last, filter, areas)
+                            : SumPolygonAreas<T, false, false>(mesh, positions, first, last, filter, areas);
 }
 
 } // namespace
@@ -292,12 +313,14 @@ T PolygonMeshUtilitiesT<T>::GetArea(bool serial, const PolygonFilter* filter, T*
     const IPolygonMeshT<T>& mesh = *meshConst_;
     const VertexPositionReader<T> positions(mesh);
     if (serial)
-        return SumPolygonAreas(mesh, positions, 0, n, filter, areas);
-    return tbb::parallel_reduce(
-        tbb::blocked_range<int>(0, n, 1), T(0),
-        [&mesh, &positions, filter, areas](const tbb::blocked_range<int>& range, T partial)
+        return static_cast<T>(SumPolygonAreas(mesh, positions, 0, n, filter, areas));
+    // Each chunk sums in double, the chunk sums are added in double in chunk order, and the total is
+    // rounded to T once.
+    return static_cast<T>(tbb::parallel_reduce(
+        tbb::blocked_range<int>(0, n, 1), 0.0,
+        [&mesh, &positions, filter, areas](const tbb::blocked_range<int>& range, double partial)
         { return partial + SumPolygonAreas(mesh, positions, range.begin(), range.end(), filter, areas); },
-        std::plus<T>(), tbb::auto_partitioner());
+        std::plus<double>(), tbb::auto_partitioner()));
 }
 
 template std::ostream& MeshFingerprint<float>(std::ostream&, const IPolygonMeshT<float>&);

@@ -1,6 +1,6 @@
 // The hashes and areas of the polygon mesh utilities read positions from the mesh's position view when it
-// has one and through GetVertexPositions otherwise, and corner lists a block of polygons at a time. These
-// tests hold every way of reading to the plain definitions, bit for bit, in float and double.
+// has one and through GetVertexPositions otherwise, and corner lists a polygon at a time. These tests hold
+// every way of reading to the plain definitions, bit for bit, in float and double.
 
 #include "Geometry/Native/PolygonMeshUtilities.h"
 #include "Geometry/Native/PolygonMeshUtilitiesFunctions.h"
@@ -9,6 +9,7 @@
 #include "Testing/Geometry/ForwardingPolygonMesh.h"
 #include "Testing/Geometry/InMemoryPolygonMesh.h"
 #include "Testing/Geometry/TestMeshes.h"
+#include "Testing/Geometry/UncheckedPolygonMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +61,8 @@ private:
     std::vector<T> padded_;
 };
 
-// A bent 50 x 50 grid of quads with, among them, a polygon through 2100 vertices (more corners than the
-// readers keep at hand), one of 100 corners, a triangle, a two-corner and a cornerless polygon.
+// A bent 50 x 50 grid of quads with, among them, a polygon of 4200 corners through the vertices in turn
+// (more corners than the readers keep at hand), one of 100 corners, a triangle, a two-corner and a cornerless polygon.
 template <typename T>
 Testing::InMemoryPolygonMeshT<T> MakeManySizedPolygonsMesh()
 {
@@ -82,8 +83,8 @@ Testing::InMemoryPolygonMeshT<T> MakeManySizedPolygonsMesh()
             if (polygons.size() == 1000)
             {
                 polygons.emplace_back();
-                for (int v = 0; v < 2100; ++v)
-                    polygons.back().push_back(v);
+                for (int v = 0; v < 4200; ++v)
+                    polygons.back().push_back(v % (Side * Side));
                 polygons.push_back({});
             }
         }
@@ -107,14 +108,14 @@ TYPED_TEST(PolygonMeshUtilitiesHashesTest, EveryWayOfReadingGivesTheDefinedHashe
     auto mesh = MakeManySizedPolygonsMesh<T>();
 
     // The definitions: hashes over the gathered lists, each polygon's fan triangles added from 0 in corner
-    // order and the polygons' areas added in polygon order.
+    // order, and the polygons' areas added in double in polygon order and rounded once.
     const PolygonMeshUtilitiesT<T> plain(mesh);
     const std::vector<int> corners = plain.GetPolygonVertexIndices();
     const std::vector<V> positions = plain.GetVertexPositions(0, -1);
     const std::uint64_t topologyHash = HashRange(corners);
     const std::uint64_t positionHash = HashRange(positions);
     std::vector<T> expectedAreas;
-    T expectedTotal = T(0);
+    double expectedSum = 0.0;
     std::size_t offset = 0;
     for (int p = 0; p < mesh.GetPolygonCount(); ++p)
     {
@@ -125,15 +126,17 @@ TYPED_TEST(PolygonMeshUtilitiesHashesTest, EveryWayOfReadingGivesTheDefinedHashe
             area += TriangleArea(positions[static_cast<std::size_t>(c[0])], positions[static_cast<std::size_t>(c[k])],
                                  positions[static_cast<std::size_t>(c[k + 1])]);
         expectedAreas.push_back(area);
-        expectedTotal += area;
+        expectedSum += double(area);
         offset += static_cast<std::size_t>(n);
     }
     ASSERT_EQ(offset, corners.size());
+    const T expectedTotal = T(expectedSum);
 
     WithoutPositionViewMesh<T> withoutView(mesh);
     PaddedPositionViewMesh<T> padded(mesh);
-    const std::array<std::pair<const char*, const IPolygonMeshT<T>*>, 3> readings = {
-        {{"own view", &mesh}, {"no view", &withoutView}, {"padded view", &padded}}};
+    const Testing::UncheckedPolygonMeshT<T> arrays(mesh);
+    const std::array<std::pair<const char*, const IPolygonMeshT<T>*>, 4> readings = {
+        {{"own view", &mesh}, {"no view", &withoutView}, {"padded view", &padded}, {"plain arrays", &arrays}}};
     for (const auto& [name, reading] : readings)
     {
         const PolygonMeshUtilitiesT<T> utilities(*reading);
@@ -163,6 +166,27 @@ TYPED_TEST(PolygonMeshUtilitiesHashesTest, AreaOfACornerBeyondTheVerticesFailsAs
          {static_cast<const IPolygonMeshT<T>*>(&mesh), static_cast<const IPolygonMeshT<T>*>(&withoutView)})
         for (const bool serial : {true, false})
             EXPECT_THROW(PolygonMeshUtilitiesT<T>(*reading).GetArea(serial, nullptr, nullptr), std::out_of_range);
+}
+
+// A float running sum drifts by a part in 10^3 over 10^6 polygons (+0.6% on this grid); the sums run in
+// double and are rounded to float once, serially and per parallel chunk.
+TEST(PolygonMeshUtilitiesAreaTest, FloatAreaOfAMillionQuadsAgreesWithTheDoubleArea)
+{
+    constexpr int Side = 1001;
+    Testing::InMemoryPolygonMeshT<float> mesh;
+    PolygonMeshUtilitiesT<float>(mesh).GenerateGrid(
+        Side, Side, false, true, [](float u, float v) { return Matrix<3, 1, float>(u, v, 0.1f * u * v); }, false);
+    Testing::InMemoryPolygonMeshT<double> meshD;
+    PolygonMeshUtilitiesT<double>(meshD).GenerateGrid(
+        Side, Side, false, true, [](double u, double v) { return Matrix<3, 1, double>(u, v, 0.1 * u * v); }, false);
+    ASSERT_EQ(mesh.GetPolygonCount(), 1000000);
+
+    const double reference = PolygonMeshUtilitiesT<double>(meshD).GetArea(true, nullptr, nullptr);
+    EXPECT_NEAR(reference, 1.00333, 1e-5);
+    for (const bool serial : {true, false})
+        EXPECT_NEAR(double(PolygonMeshUtilitiesT<float>(mesh).GetArea(serial, nullptr, nullptr)), reference,
+                    1e-6 * reference)
+            << (serial ? "serial" : "parallel");
 }
 
 } // namespace
