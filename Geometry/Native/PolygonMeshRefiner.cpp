@@ -327,19 +327,45 @@ bool PolygonMeshRefiner<T>::RefinerImpl::HasTopologyOf(const IPolygonMeshT<T>& m
     const int polygonCount = mesh.GetPolygonCount();
     if (mesh.GetVertexCount() != topology_.vertexCount || polygonCount != static_cast<int>(topology_.faceSizes.size()))
         return false;
-    const int* corners = topology_.faceVertexIndices.data();
+    // Corner lists are gathered into a block and compared with the stored ones a block at a time, so that
+    // the mesh calls run in a tight loop and the comparison runs over plain memory.
+    constexpr std::size_t BlockSize = 4096;
+    const int* stored = topology_.faceVertexIndices.data();
+    std::size_t used = 0;
+    if (polygonScratch_.size() < BlockSize)
+        polygonScratch_.resize(BlockSize);
+    const auto storedMatches = [&stored, &used](const int* read, std::size_t count)
+    {
+        const bool same = std::equal(read, read + count, stored);
+        stored += count;
+        used = 0;
+        return same;
+    };
     for (int p = 0; p < polygonCount; ++p)
     {
         const int size = topology_.faceSizes[p];
         if (mesh.GetPolygonVertexCount(p) != size)
             return false;
-        polygonScratch_.resize(static_cast<std::size_t>(size));
-        mesh.GetPolygonVertexIndices(p, 0, size, polygonScratch_.data());
-        // A plain loop: polygons are short, and a library comparison costs a call per polygon.
-        for (int k = 0; k < size; ++k)
-            if (polygonScratch_[k] != *corners++)
+        const std::size_t count = static_cast<std::size_t>(std::max(size, 0));
+        if (used + count > BlockSize)
+        {
+            if (!storedMatches(polygonScratch_.data(), used))
                 return false;
+            if (count > BlockSize)
+            {
+                polygonScratch_.resize(count);
+                mesh.GetPolygonVertexIndices(p, 0, size, polygonScratch_.data());
+                if (!storedMatches(polygonScratch_.data(), count))
+                    return false;
+                continue;
+            }
+        }
+        if (count > 0)
+            mesh.GetPolygonVertexIndices(p, 0, size, polygonScratch_.data() + used);
+        used += count;
     }
+    if (!storedMatches(polygonScratch_.data(), used))
+        return false;
     if (!textureCoordinates)
         return true;
     const int channelCount = mesh.GetTextureChannelCount();
@@ -385,8 +411,10 @@ void PolygonMeshRefiner<T>::RefinerImpl::ReadTextureChannel(const IPolygonMeshT<
     mesh.GetTextureCoordinates(textureChannel, 0, count, coarse.data());
 }
 
+// Flattened so that Far's interpolation and its point adaptors compile into one loop, as they do for a
+// plain primvar struct.
 template <typename T>
-void PolygonMeshRefiner<T>::RefinerImpl::InterpolateVertices()
+TALVOR_REFINER_INLINE_CALLS void PolygonMeshRefiner<T>::RefinerImpl::InterpolateVertices()
 {
     const int maxLevel = refiner_->GetMaxLevel();
     const int finest = refiner_->GetLevel(maxLevel).GetNumVertices();

@@ -388,5 +388,31 @@ TEST(PolygonMeshRefiner, UpdateRebuildsWhenTheTopologyChanges)
     ExpectNearVector(refiner.EvaluateSurfacePosition(At(1, 0.5f, 0.5f)), Vector3f(1.5f, 0.5f, 0.0f), 1e-6);
 }
 
+// The comparison reads corner lists a block at a time: a change past the first block is still seen.
+TEST(PolygonMeshRefiner, UpdateComparesEveryCornerOfALargeMesh)
+{
+    Mesh<float> mesh = Testing::MakeGridMesh<float>(60, 40);
+    ASSERT_GT(4 * mesh.GetPolygonCount(), 2 * 4096);
+    Refiner<float> refiner(mesh, MakeSettings<float>(1, false));
+    refiner.Update(mesh);
+    const auto* built = &refiner.GetImpl().GetTopologyRefiner();
+    Mesh<float> same = mesh;
+    refiner.Update(same);
+    EXPECT_EQ(&refiner.GetImpl().GetTopologyRefiner(), built);
+
+    for (const int polygon : {1100, mesh.GetPolygonCount() - 1})
+    {
+        Mesh<float> turned = mesh;
+        int corners[4];
+        turned.GetPolygonVertexIndices(polygon, 0, 4, corners);
+        const int rotated[4] = {corners[1], corners[2], corners[3], corners[0]};
+        turned.SetPolygonVertexIndices(polygon, 0, 4, rotated);
+        const auto* before = &refiner.GetImpl().GetTopologyRefiner();
+        refiner.Update(turned);
+        EXPECT_NE(&refiner.GetImpl().GetTopologyRefiner(), before) << polygon;
+        refiner.Update(mesh);
+    }
+}
+
 } // namespace
 } // namespace Talvor::Geometry
