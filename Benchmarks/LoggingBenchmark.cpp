@@ -1,8 +1,11 @@
-// Logging against spdlog doing the same work: a call below the level, a full record through a line
-// formatter into a writer that discards the text (1 and 8 threads), and a file writer. Both sides
-// format the same line content: level, milliseconds since the logger started, process memory,
-// function and message.
+// Logging against spdlog doing the same work: a call below the level (against spdlog's macro and its
+// inline should_log test), a full record through a line formatter into a writer that discards the text
+// (1 and 8 threads), and a file writer. Both sides format the same line content: level, milliseconds
+// since the logger started, process memory, function and message. Every case starts from a logger of
+// its own on both sides, made by the case's set-up, so that no case sees what an earlier one left in
+// a formatter (such as having seen other threads).
 
+#include "Benchmarks/PeerRatios.h"
 #include "NativeTools/DateTime.h"
 #include "NativeTools/Log/BaseWriter.h"
 #include "NativeTools/Log/GlobalLogger.h"
@@ -54,17 +57,25 @@ protected:
     void flush_() override {}
 };
 
-Logger* MakeDiscardingLogger()
+// The loggers of the running case, made by its set-up and dropped by its tear-down.
+std::unique_ptr<Logger> caseLogger;
+std::shared_ptr<spdlog::logger> caseSpdlogLogger;
+
+std::shared_ptr<spdlog::logger> MakeSpdlogLogger(spdlog::sink_ptr sink);
+
+void SetUpDiscardingLoggers(const benchmark::State&)
 {
-    auto* logger = new Logger(LogLevels::Info);
-    logger->AddModifier().AddWriter(std::make_shared<DiscardingWriter>());
-    return logger;
+    caseLogger = std::make_unique<Logger>(LogLevels::Info);
+    caseLogger->AddModifier().AddWriter(std::make_shared<DiscardingWriter>());
+    SetGlobalLogger(caseLogger.get());
+    caseSpdlogLogger = MakeSpdlogLogger(std::make_shared<DiscardingSink>());
 }
 
-Logger* DiscardingLogger()
+void TearDownDiscardingLoggers(const benchmark::State&)
 {
-    static Logger* const logger = MakeDiscardingLogger();
-    return logger;
+    SetGlobalLogger(nullptr);
+    caseLogger.reset();
+    caseSpdlogLogger.reset();
 }
 
 std::wstring BenchmarkFile(const char* name)
@@ -110,13 +121,7 @@ std::shared_ptr<spdlog::logger> MakeSpdlogLogger(spdlog::sink_ptr sink)
     return logger;
 }
 
-std::shared_ptr<spdlog::logger> SpdlogDiscardingLogger()
-{
-    static const auto logger = MakeSpdlogLogger(std::make_shared<DiscardingSink>());
-    return logger;
-}
-
-// The discarding logger is the global logger while the benchmarks run (see main).
+// The case's discarding logger is the global logger while it runs.
 void Suppressed_Talvor(benchmark::State& state)
 {
     int i = 0;
@@ -126,10 +131,20 @@ void Suppressed_Talvor(benchmark::State& state)
 
 void Suppressed_Spdlog(benchmark::State& state)
 {
-    const auto logger = SpdlogDiscardingLogger();
+    const auto logger = caseSpdlogLogger;
     int i = 0;
     for (auto _ : state)
         SPDLOG_LOGGER_DEBUG(logger, "Processed {} items in {}", i++, "stage");
+}
+
+// The level test that spdlog keeps inline, written out at the call site.
+void Suppressed_SpdlogShouldLog(benchmark::State& state)
+{
+    spdlog::logger* const logger = caseSpdlogLogger.get();
+    int i = 0;
+    for (auto _ : state)
+        if (logger->should_log(spdlog::level::debug))
+            logger->debug("Processed {} items in {}", i++, "stage");
 }
 
 void Formatted_Talvor(benchmark::State& state)
@@ -141,7 +156,7 @@ void Formatted_Talvor(benchmark::State& state)
 
 void Formatted_Spdlog(benchmark::State& state)
 {
-    const auto logger = SpdlogDiscardingLogger();
+    const auto logger = caseSpdlogLogger;
     int i = 0;
     for (auto _ : state)
         SPDLOG_LOGGER_INFO(logger, "Processed {} items in {}", i++, "stage");
@@ -156,7 +171,7 @@ void FileWriter_Talvor(benchmark::State& state)
     int i = 0;
     for (auto _ : state)
         TALVOR_LOG_INFO("Processed {} items in {}", i++, "stage");
-    SetGlobalLogger(DiscardingLogger());
+    SetGlobalLogger(caseLogger.get());
     std::filesystem::remove(path);
 }
 
@@ -219,12 +234,17 @@ double Fastest(const std::vector<double>& times)
     return *std::min_element(times.begin(), times.end());
 }
 
-#define LOGGING_BENCHMARK(name) BENCHMARK(name)->ComputeStatistics("min", Fastest)
+#define LOGGING_BENCHMARK(name)                                                                                        \
+    TALVOR_BENCHMARK(name)                                                                                             \
+        ->ComputeStatistics("min", Fastest)                                                                            \
+        ->Setup(SetUpDiscardingLoggers)                                                                                \
+        ->Teardown(TearDownDiscardingLoggers)
 
 LOGGING_BENCHMARK(RecordStamp_ProcessMemory);
 LOGGING_BENCHMARK(RecordStamp_LocalTime);
 LOGGING_BENCHMARK(Suppressed_Talvor);
 LOGGING_BENCHMARK(Suppressed_Spdlog);
+LOGGING_BENCHMARK(Suppressed_SpdlogShouldLog);
 LOGGING_BENCHMARK(Formatted_Talvor)->Threads(1)->Threads(8)->UseRealTime();
 LOGGING_BENCHMARK(Formatted_Spdlog)->Threads(1)->Threads(8)->UseRealTime();
 LOGGING_BENCHMARK(FormattedFixedMemory_Talvor);
@@ -234,12 +254,13 @@ LOGGING_BENCHMARK(FileWriter_Spdlog);
 
 int main(int argc, char** argv)
 {
-    SetGlobalLogger(DiscardingLogger());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result =
+        Talvor::Benchmarks::RunWithRatios(argc, argv,
+                                          {{"Suppressed_Talvor", "Suppressed_Spdlog"},
+                                           {"Suppressed_Talvor", "Suppressed_SpdlogShouldLog"},
+                                           {"Formatted_Talvor", "Formatted_Spdlog"},
+                                           {"FormattedFixedMemory_Talvor", "FormattedFixedMemory_Spdlog"},
+                                           {"FileWriter_Talvor", "FileWriter_Spdlog"}});
     SetGlobalLogger(nullptr);
-    return 0;
+    return result;
 }

@@ -1,11 +1,15 @@
 // The subdivision refiner against the bare OpenSubdiv Far pipeline doing the same work on the same mesh:
 // construction (topology, uniform refinement, patch table, patch map, ptex indices, vertex interpolation)
 // of quad grids of 10^3, 10^4 and 10^5 faces at levels 1 to 4 (level 4 up to 10^4 faces) and of a
-// triangle grid (Loop), the same-topology Update, and the evaluation of 10^4 to 10^6 surface positions.
-// Compare each "Refiner" line with the "Far" line of the same arguments.
+// triangle grid (Loop), the same-topology Update (through the in-memory test mesh, which checks every
+// index, and through a plain array-backed mesh, as a host mesh view is), and the evaluation of 10^4 to
+// 10^6 surface positions. The ratios at the end divide each "Refiner" case by the "Far" case of the same
+// arguments.
 
+#include "Benchmarks/PeerRatios.h"
 #include "Geometry/Native/PolygonMeshRefiner.h"
 #include "Testing/Geometry/InMemoryPolygonMesh.h"
+#include "Testing/Geometry/UncheckedPolygonMesh.h"
 
 #include <benchmark/benchmark.h>
 #include <opensubdiv/far/patchMap.h>
@@ -193,14 +197,24 @@ void FarConstruction(benchmark::State& state)
     }
 }
 
-void RefinerUpdate(benchmark::State& state)
+void RefinerUpdate(benchmark::State& state, const Geometry::IPolygonMeshT<float>& mesh)
 {
-    const GridData& grid = Grid(static_cast<int>(state.range(0)), false);
-    const Testing::InMemoryPolygonMesh mesh = MakeMesh(grid);
     Refiner refiner(mesh, MakeSettings(static_cast<int>(state.range(1))));
     refiner.Update(mesh);
     for (auto _ : state)
         refiner.Update(mesh);
+}
+
+void RefinerUpdate(benchmark::State& state)
+{
+    const Testing::InMemoryPolygonMesh mesh = MakeMesh(Grid(static_cast<int>(state.range(0)), false));
+    RefinerUpdate(state, mesh);
+}
+
+void RefinerUpdateUncheckedMesh(benchmark::State& state)
+{
+    const Testing::UncheckedPolygonMeshT<float> mesh(MakeMesh(Grid(static_cast<int>(state.range(0)), false)));
+    RefinerUpdate(state, mesh);
 }
 
 void FarUpdate(benchmark::State& state)
@@ -277,13 +291,21 @@ void UpdateArguments(benchmark::internal::Benchmark* benchmark)
     benchmark->ArgNames({"faces", "level"})->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(RefinerConstruction)->Apply(ConstructionArguments);
-BENCHMARK(FarConstruction)->Apply(ConstructionArguments);
-BENCHMARK(RefinerUpdate)->Apply(UpdateArguments);
-BENCHMARK(FarUpdate)->Apply(UpdateArguments);
-BENCHMARK(RefinerEvaluation)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(FarEvaluation)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
-
 } // namespace
 
-BENCHMARK_MAIN();
+TALVOR_BENCHMARK(RefinerConstruction)->Apply(ConstructionArguments);
+TALVOR_BENCHMARK(FarConstruction)->Apply(ConstructionArguments);
+TALVOR_BENCHMARK(RefinerUpdate)->Apply(UpdateArguments);
+TALVOR_BENCHMARK(RefinerUpdateUncheckedMesh)->Apply(UpdateArguments);
+TALVOR_BENCHMARK(FarUpdate)->Apply(UpdateArguments);
+TALVOR_BENCHMARK(RefinerEvaluation)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
+TALVOR_BENCHMARK(FarEvaluation)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    return Talvor::Benchmarks::RunWithRatios(argc, argv,
+                                             {{"RefinerConstruction", "FarConstruction"},
+                                              {"RefinerUpdate", "FarUpdate"},
+                                              {"RefinerUpdateUncheckedMesh", "FarUpdate"},
+                                              {"RefinerEvaluation", "FarEvaluation"}});
+}

@@ -1,8 +1,10 @@
 // The ray-tracing layer against the same queries written directly on Embree's C API (the layer's
-// overhead), closest points against CGAL's AABB tree, and the parallel array hash against a
-// single-threaded loop of the same hash and against copying the same bytes. All work on UV spheres of
-// about 10k, 100k and 1M triangles; batches run through ParallelFor on every core.
+// overhead), and closest points against CGAL's AABB tree, on UV spheres of about 10k, 100k and 1M
+// triangles; batches run through ParallelFor on every core, the peers' too. The parallel array hash runs
+// on 1, 2, 4 and 8 threads against copying the same bytes in the same chunks on the same threads, and
+// against the serial hash.
 
+#include "Benchmarks/PeerRatios.h"
 #include "Geometry/Native/ArrayHash.h"
 #include "Geometry/Native/ParallelFor.h"
 #include "Geometry/Native/RayTracing/PointQueryCallbacks.h"
@@ -14,7 +16,10 @@
 #include <CGAL/AABB_triangle_primitive.h>
 #include <CGAL/Simple_cartesian.h>
 #include <benchmark/benchmark.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -312,11 +317,39 @@ const std::vector<Float4>& GetHashPoints(int count)
     return points;
 }
 
+// Arguments: points, threads. The hash and its peer run in an arena of that many threads.
 void HashParallel(benchmark::State& state)
 {
     const auto& points = GetHashPoints(static_cast<int>(state.range(0)));
+    tbb::task_arena arena(static_cast<int>(state.range(1)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(HashArrayParallel(points.data(), static_cast<int>(points.size())));
+        arena.execute([&]
+                      { benchmark::DoNotOptimize(HashArrayParallel(points.data(), static_cast<int>(points.size()))); });
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(points.size() * sizeof(Float4)));
+}
+
+// The same bytes copied in the hash's chunks, one task per chunk, on the same threads.
+void HashParallelMemcpy(benchmark::State& state)
+{
+    const auto& points = GetHashPoints(static_cast<int>(state.range(0)));
+    std::vector<Float4> copy(points.size());
+    tbb::task_arena arena(static_cast<int>(state.range(1)));
+    for (auto _ : state)
+    {
+        arena.execute(
+            [&]
+            {
+                tbb::task_group group;
+                for (std::size_t first = 0; first < points.size(); first += ArrayHashChunkSize)
+                {
+                    const std::size_t count = std::min<std::size_t>(ArrayHashChunkSize, points.size() - first);
+                    group.run([&, first, count]
+                              { std::memcpy(copy.data() + first, points.data() + first, count * sizeof(Float4)); });
+                }
+                group.wait();
+            });
+        benchmark::ClobberMemory();
+    }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(points.size() * sizeof(Float4)));
 }
 
@@ -328,16 +361,13 @@ void HashSerial(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(points.size() * sizeof(Float4)));
 }
 
-void HashMemcpy(benchmark::State& state)
+void HashArguments(benchmark::internal::Benchmark* benchmark)
 {
-    const auto& points = GetHashPoints(static_cast<int>(state.range(0)));
-    std::vector<Float4> copy(points.size());
-    for (auto _ : state)
-    {
-        std::memcpy(copy.data(), points.data(), points.size() * sizeof(Float4));
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(points.size() * sizeof(Float4)));
+    benchmark->ArgNames({"points", "threads"});
+    for (const int points : {1 << 20, 16 << 20})
+        for (const int threads : {1, 2, 4, 8})
+            benchmark->Args({points, threads});
+    benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 void SceneArguments(benchmark::internal::Benchmark* benchmark)
@@ -351,13 +381,26 @@ void SceneArguments(benchmark::internal::Benchmark* benchmark)
 
 } // namespace
 
-BENCHMARK(FirstHitLayer)->Apply(SceneArguments);
-BENCHMARK(FirstHitEmbree)->Apply(SceneArguments);
-BENCHMARK(ClosestPointLayer)->Apply(SceneArguments);
-BENCHMARK(ClosestPointEmbree)->Apply(SceneArguments);
-BENCHMARK(ClosestPointCgal)->Apply(SceneArguments);
-BENCHMARK(HashParallel)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(HashSerial)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(HashMemcpy)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+TALVOR_BENCHMARK(FirstHitLayer)->Apply(SceneArguments);
+TALVOR_BENCHMARK(FirstHitEmbree)->Apply(SceneArguments);
+TALVOR_BENCHMARK(ClosestPointLayer)->Apply(SceneArguments);
+TALVOR_BENCHMARK(ClosestPointEmbree)->Apply(SceneArguments);
+TALVOR_BENCHMARK(ClosestPointCgal)->Apply(SceneArguments);
+TALVOR_BENCHMARK(HashParallel)->Apply(HashArguments);
+TALVOR_BENCHMARK(HashParallelMemcpy)->Apply(HashArguments);
+TALVOR_BENCHMARK(HashSerial)
+    ->ArgName("points")
+    ->Arg(1 << 20)
+    ->Arg(16 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return Talvor::Benchmarks::RunWithRatios(argc, argv,
+                                             {{"FirstHitLayer", "FirstHitEmbree"},
+                                              {"ClosestPointLayer", "ClosestPointEmbree"},
+                                              {"ClosestPointLayer", "ClosestPointCgal"},
+                                              {"HashParallel", "HashParallelMemcpy"}},
+                                             {{"HashParallel", "threads"}});
+}
