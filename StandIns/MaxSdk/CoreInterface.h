@@ -4,6 +4,7 @@
 // with their class descriptors. Main thread only.
 
 #include "StandIns/MaxSdk/HostTypes.h"
+#include "StandIns/MaxSdk/WindowsShims.h"
 #include "StandIns/MaxSdk/maxtypes.h"
 #include "StandIns/MaxSdk/tab.h"
 
@@ -51,6 +52,8 @@ public:
     virtual ~Interface();
     // The host's main window, the parent of dock widgets.
     virtual QWidget* GetMainWindow() = 0;
+    // The native handle of the host's main window.
+    virtual HWND GetMAXHWnd();
     // Redraws every viewport; full redraws even those that seem up to date.
     virtual void RedrawViewports(bool full) = 0;
     // True while the host runs without user interface (asking the host's server mode too when checkServerMode).

@@ -1,6 +1,7 @@
 #include "StandIns/MaxSdk/MaxSdkControl.h"
 
 #include "StandIns/MaxSdk/MeshState.h"
+#include "StandIns/MaxSdk/NativeWindowState.h"
 #include "StandIns/MaxSdk/SceneState.h"
 #include "StandIns/MaxSdk/ViewportState.h"
 
@@ -62,6 +63,7 @@ void MaxSdkControl::Reset()
     MaxSdkDetail::ResetMeshState();
     MaxSdkDetail::ResetSceneState();
     MaxSdkDetail::ResetViewportState();
+    MaxSdkDetail::ResetNativeWindowState();
 }
 
 void MaxSdkControl::SetLanguage(MSTR language)

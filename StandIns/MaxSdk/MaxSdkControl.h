@@ -26,6 +26,7 @@ struct HWND__;
 class QWidget;
 class Ray;
 class ViewExp;
+class QImage;
 
 namespace Talvor
 {
@@ -102,6 +103,36 @@ struct ButtonSettings
     bool tooltipOn = false;
     MSTR tooltip;
     int checkHighlight = -1; // -1: never set
+};
+
+// Calls that change a native window, as made.
+enum class WindowCallKind
+{
+    SetWindowLong,
+    SetParent,
+    EnableWindow,
+    SetFocus,
+    SetActiveWindow,
+    BringWindowToTop,
+};
+
+struct WindowCall
+{
+    WindowCallKind kind;
+    HWND__* window = nullptr;
+    HWND__* other = nullptr; // SetParent: the new parent
+    long value = 0;          // SetWindowLong: the value; EnableWindow: the enable flag
+    bool operator==(const WindowCall& other) const = default;
+};
+
+// One message box, as shown (the narrow form's texts converted from the ANSI code page).
+struct MessageBoxCall
+{
+    HWND__* owner = nullptr;
+    MSTR text;
+    MSTR caption;
+    unsigned type = 0;
+    bool wide = false;
 };
 
 class MaxSdkControl
@@ -211,6 +242,33 @@ public:
     // The hits face picking reports (distance, face), instead of those under the cursor ray.
     void SetFaceHits(std::vector<std::pair<DWORD, int>> hits);
     const std::vector<FaceHitTestCall>& FaceHitTests() const;
+
+    // Native windows: real X windows where an X display is in use (Qt's xcb platform), else handles only.
+    // A new native top-level window at (x, y) with that size, shown.
+    HWND__* CreateNativeWindow(int x, int y, int width, int height);
+    // Destroys a window CreateNativeWindow made; Qt windows inside it become top-level windows again.
+    void DestroyNativeWindow(HWND__* window);
+    bool IsRealNativeWindow(HWND__* window) const;
+    // Moves and resizes a window CreateNativeWindow made.
+    void MoveNativeWindow(HWND__* window, int x, int y, int width, int height);
+    // What the window calls did: whether input is enabled (true for a window never disabled), the value
+    // SetWindowLongA set (0 when never set), the parent (the X server's, for real windows).
+    bool IsWindowEnabled(HWND__* window) const;
+    long WindowLong(HWND__* window, int index) const;
+    HWND__* ParentWindow(HWND__* window) const;
+    HWND__* ActiveWindow() const;
+    const std::vector<WindowCall>& WindowCalls() const;
+    void ClearWindowCalls();
+    // Holds a key or mouse button (VK_*) down for GetKeyState, or lets it go.
+    void SetKeyDown(int virtualKey, bool down);
+    // The window's picture as the X server shows it, its child windows included; null without X.
+    QImage GrabWindow(HWND__* window) const;
+    // The host's main window handle (GetMAXHWnd); without one, the main window's own (MainWindow()).
+    void SetMainWindowHandle(HWND__* window);
+    // Message boxes: the answers the next boxes get, in order, without showing anything; a box without a
+    // scripted answer is shown for a person (or a test) to answer.
+    void AnswerMessageBoxes(std::vector<int> answers);
+    const std::vector<MessageBoxCall>& MessageBoxCalls() const;
 };
 
 MaxSdkControl& GetMaxSdkControl();
