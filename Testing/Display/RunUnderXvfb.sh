@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs a test program under an X server of its own: an Xvfb on a display number it chooses free itself
+# (-displayfd), so that tests and whole suites running at the same time never meet on one display, and
+# no window manager or desktop changes what the tests see. Listing a program's tests needs no display.
+#   RunUnderXvfb.sh PROGRAM [ARGUMENTS...]
+set -uo pipefail
+
+for argument in "$@"; do
+    if [ "$argument" = "--gtest_list_tests" ]; then
+        exec "$@"
+    fi
+done
+
+if ! command -v Xvfb >/dev/null 2>&1; then
+    if [ -n "${DISPLAY:-}" ]; then
+        export QT_QPA_PLATFORM=xcb
+        exec "$@"
+    fi
+    echo "RunUnderXvfb: Xvfb is missing (Debian package xvfb) and there is no display" >&2
+    exit 1
+fi
+
+folder="$(mktemp -d "${TMPDIR:-/tmp}/talvor-xvfb.XXXXXX")"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$folder/display" 2>"$folder/log" &
+server=$!
+trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$folder"' EXIT
+
+# The server writes its display number and a line break once it accepts clients.
+until [ "$(wc -l <"$folder/display")" -ge 1 ]; do
+    if ! kill -0 "$server" 2>/dev/null; then
+        echo "RunUnderXvfb: Xvfb did not start:" >&2
+        cat "$folder/log" >&2
+        exit 1
+    fi
+    sleep 0.02
+done
+
+DISPLAY=":$(head -n1 "$folder/display")" QT_QPA_PLATFORM=xcb "$@"
