@@ -263,7 +263,8 @@ public:
     void SetKeyDown(int virtualKey, bool down);
     // The window's picture as the X server shows it, its child windows included; null without X.
     QImage GrabWindow(HWND__* window) const;
-    // The host's main window handle (GetMAXHWnd); without one, the main window's own (MainWindow()).
+    // The host's main window handle (GetMAXHWnd); without one, the main window's own (MainWindow()), or a
+    // handle only when there is no Qt application.
     void SetMainWindowHandle(HWND__* window);
     // Message boxes: the answers the next boxes get, in order, without showing anything; a box without a
     // scripted answer is shown for a person (or a test) to answer.

@@ -32,7 +32,8 @@ struct NativeWindowState
     HWND focus = nullptr;
     HWND lostFocus = nullptr; // the window the last SetFocus took the focus from
     HWND active = nullptr;
-    HWND mainWindow = nullptr; // set by the control object
+    HWND mainWindow = nullptr;           // set by the control object
+    HWND handleOnlyMainWindow = nullptr; // the main window's handle while there is no main window widget
     std::set<int> keysDown;
     std::vector<WindowCall> calls;
     std::deque<int> messageBoxAnswers;

@@ -174,8 +174,13 @@ HWND Interface::GetMAXHWnd()
     Talvor::MaxSdkDetail::CheckMainThread();
     if (HWND window = GetNativeWindowState().mainWindow)
         return window;
-    QWidget* window = Talvor::GetMaxSdkControl().MainWindow();
-    return window != nullptr ? reinterpret_cast<HWND>(window->winId()) : nullptr;
+    if (QWidget* window = Talvor::GetMaxSdkControl().MainWindow())
+        return reinterpret_cast<HWND>(window->winId());
+    // Without Qt there is no main window widget, yet the host has a main window.
+    NativeWindowState& state = GetNativeWindowState();
+    if (state.handleOnlyMainWindow == nullptr)
+        state.handleOnlyMainWindow = Talvor::GetMaxSdkControl().NewWindow();
+    return state.handleOnlyMainWindow;
 }
 
 LONG SetWindowLongA(HWND window, int index, LONG value)

@@ -172,14 +172,6 @@ bool RunFileDialog(bool save, HWND parent, const MSTR& title, MSTR& fileName, MS
 
 } // namespace
 
-HWND Interface8::GetMAXHWnd()
-{
-    auto& state = GetSceneState();
-    if (state.mainWindowHandle == nullptr)
-        state.mainWindowHandle = Talvor::GetMaxSdkControl().NewWindow();
-    return state.mainWindowHandle;
-}
-
 bool Interface8::DoMaxSaveAsDialog(HWND parent, const MSTR& title, MSTR& fileName, MSTR& initialDir,
                                    FilterList& extensions)
 {

@@ -34,7 +34,6 @@ struct SceneState
     std::map<std::pair<HWND__*, int>, HWND__*> dialogItems;
     std::map<HWND__*, ButtonSettings> buttons;
     int liveButtons = 0;
-    HWND__* mainWindowHandle = nullptr;
     std::optional<MSTR> fileDialogAnswer;
     std::vector<FileDialogCall> fileDialogs;
 };

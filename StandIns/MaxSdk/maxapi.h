@@ -1,5 +1,6 @@
 #pragma once
-// Stands in for the host's extended core interface: the main window's handle and the host's file dialogs,
+// Stands in for the host's extended core interface: the host's file dialogs (the main window's handle is the
+// core interface's),
 // with their extension filter list. The stand-in's dialogs answer what the control object scripted
 // (SetFileDialogAnswer) and record each call (FileDialogCalls).
 
@@ -24,8 +25,6 @@ private:
 class Interface8 : public Interface
 {
 public:
-    // The handle of the host's main window.
-    virtual HWND GetMAXHWnd();
     // Show the host's save-as or open dialog; true when the user confirmed, fileName then holding the file.
     virtual bool DoMaxSaveAsDialog(HWND parent, const MSTR& title, MSTR& fileName, MSTR& initialDir,
                                    FilterList& extensions);
