@@ -128,9 +128,10 @@ public:
     std::uint64_t GetPositionHash() const;
     std::uint64_t GetTopologyHash() const;
     MeshSignature GetSignature() const;
-    // The total area of the polygons the filter accepts (all when null). areas, when not null, receives
-    // one area per polygon (0 for rejected ones). Not serial: a parallel reduction; the filter must then be
-    // safe to call concurrently. An empty filter throws std::bad_function_call.
+    // The total area of the polygons the filter accepts (all when null), summed in double and rounded to T
+    // once. areas, when not null, receives one area per polygon (0 for rejected ones). Not serial: a
+    // parallel reduction, per chunk then in chunk order; the filter must then be safe to call
+    // concurrently. An empty filter throws std::bad_function_call.
     T GetArea(bool serial, const PolygonFilter* filter, T* areas) const;
 
     // --- surface lookups
