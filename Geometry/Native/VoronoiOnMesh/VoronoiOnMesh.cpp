@@ -1,0 +1,413 @@
+#include "Geometry/Native/VoronoiOnMesh/VoronoiOnMesh.h"
+
+#include "Geometry/Native/VectorUtilities.h"
+#include "Geometry/Native/VoronoiOnMesh/SiteInfoUtils.h"
+#include "Geometry/Native/VoronoiOnMesh/SiteInfoUtilsDetail.h"
+#include "NativeTools/AssertionHandler.h"
+#include "NativeTools/Log/GlobalLogger.h"
+#include "NativeTools/Log/LogLevel.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <numeric>
+#include <unordered_map>
+
+namespace Talvor::Geometry::VoronoiOnMesh
+{
+
+namespace
+{
+
+// The fixed tolerance of the propagation, the single-precision 0.001 in both variants.
+template <typename T>
+constexpr T Tolerance = T(0.001f);
+
+// Doubled area below this fraction of the longest edge squared: the smallest angle is below about
+// 1e-6 radians, and the sines and crossings of the unfolding no longer mean anything.
+constexpr double DegenerateAreaRatio = 1e-6;
+
+template <typename T>
+bool IsDegenerateTriangle(const Matrix<3, 1, T>& a, const Matrix<3, 1, T>& b, const Matrix<3, 1, T>& c)
+{
+    const Matrix<3, 1, double> p0(a.x(), a.y(), a.z());
+    const Matrix<3, 1, double> p1(b.x(), b.y(), b.z());
+    const Matrix<3, 1, double> p2(c.x(), c.y(), c.z());
+    const double longest =
+        std::max({LengthSquared(Matrix<3, 1, double>(p1 - p0)), LengthSquared(Matrix<3, 1, double>(p2 - p1)),
+                  LengthSquared(Matrix<3, 1, double>(p0 - p2))});
+    const double doubledArea = Length(Cross(Matrix<3, 1, double>(p1 - p0), Matrix<3, 1, double>(p2 - p0)));
+    return !(longest > 0) || !(doubledArea > DegenerateAreaRatio * longest) || !std::isfinite(doubledArea);
+}
+
+template <typename T>
+bool IsSortedList(const std::vector<SiteInfo<T>>& list)
+{
+    return std::is_sorted(list.cbegin(), list.cend());
+}
+
+// The unsigned order of site indices in which lists are sorted.
+template <typename T>
+struct SiteIndexLess
+{
+    bool operator()(const SiteInfo<T>& info, std::uint32_t site) const
+    {
+        return static_cast<std::uint32_t>(info.siteIndex) < site;
+    }
+    bool operator()(std::uint32_t site, const SiteInfo<T>& info) const
+    {
+        return site < static_cast<std::uint32_t>(info.siteIndex);
+    }
+};
+
+} // namespace
+
+EdgeTables BuildEdgeTables(const std::vector<std::array<std::uint32_t, 3>>& faces, std::size_t vertexCount)
+{
+    EdgeTables tables;
+    const std::size_t reserve = vertexCount + faces.size() + 20;
+    tables.edges.reserve(reserve);
+    tables.edgeFaces.reserve(reserve);
+    tables.faceEdges.resize(faces.size());
+
+    std::unordered_map<std::uint64_t, std::uint32_t> edgeIndices;
+    edgeIndices.reserve(reserve);
+    for (std::size_t j = 0; j < faces.size(); ++j)
+    {
+        const auto face = static_cast<std::uint32_t>(j);
+        for (int k = 0; k < 3; ++k)
+        {
+            const std::uint32_t a = faces[j][static_cast<std::size_t>((k + 1) % 3)];
+            const std::uint32_t b = faces[j][static_cast<std::size_t>((k + 2) % 3)];
+            const std::uint64_t key = (std::uint64_t(std::min(a, b)) << 32) | std::max(a, b);
+            const auto [it, inserted] = edgeIndices.emplace(key, static_cast<std::uint32_t>(tables.edges.size()));
+            if (inserted)
+            {
+                tables.edges.push_back({a, b});
+                tables.edgeFaces.push_back({face, EdgeTables::NoFace});
+            }
+            else
+            {
+                tables.edgeFaces[it->second][1] = face;
+            }
+            tables.faceEdges[j][static_cast<std::size_t>(k)] = it->second;
+        }
+    }
+    return tables;
+}
+
+template <typename T>
+VoronoiOnMesh<T>::VoronoiOnMesh(const std::vector<Vector>& vertices, const std::vector<Face>& faces, int roundCap)
+    : vertices_(&vertices), faces_(&faces), edgeTables_(BuildEdgeTables(faces, vertices.size())),
+      distanceMesh_(Span<const Vector>(vertices), faces, Matrix<3, 4, T>::Identity()),
+      edgeSiteInfos_(edgeTables_.edges.size()), frontStamps_(2 * edgeTables_.edges.size(), -1),
+      roundCap_(roundCap > 0 ? roundCap : static_cast<int>(std::clamp<std::size_t>(2 * faces.size(), 1000, INT_MAX)))
+{
+    degenerateFaces_.resize(faces.size());
+    for (std::size_t j = 0; j < faces.size(); ++j)
+        degenerateFaces_[j] = IsDegenerateTriangle(vertices[faces[j][0]], vertices[faces[j][1]], vertices[faces[j][2]]);
+}
+
+template <typename T>
+void VoronoiOnMesh<T>::SetSites(Span<const Vector> points)
+{
+    if (HasConverged() && static_cast<std::size_t>(points.size()) == sites_.size() &&
+        std::equal(points.begin(), points.end(), sites_.begin(),
+                   [](const Vector& a, const Vector& b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); }))
+        return;
+
+    complete_ = false;
+    converged_ = false;
+    roundCount_ = 0;
+    sites_.assign(points.begin(), points.end());
+    for (std::vector<SiteInfo<T>>& list : edgeSiteInfos_)
+        list.clear();
+    if (!sites_.empty())
+        Propagate();
+    else
+        converged_ = true;
+    complete_ = true;
+}
+
+template <typename T>
+void VoronoiOnMesh<T>::Propagate()
+{
+    std::fill(frontStamps_.begin(), frontStamps_.end(), -1);
+    frontGeneration_ = 0;
+    Front front = SeedSites();
+    while (!front.empty() && roundCount_ < roundCap_)
+    {
+        ++frontGeneration_;
+        PropagateRound(front);
+        ++roundCount_;
+    }
+    converged_ = front.empty();
+    if (!converged_)
+    {
+        Log::ILogger* logger = Log::GetGlobalLogger();
+        if (Log::LogLevels::Warning <= logger->GetLevel())
+            logger->LogMessage(Log::LogLevels::Warning,
+                               fmt::format("Geodesic propagation stopped after {} rounds with {} edges still to "
+                                           "push; distances beyond them are missing or too long.",
+                                           roundCount_, front.size()),
+                               TALVOR_SOURCE_LOCATION(), 1);
+    }
+}
+
+template <typename T>
+void VoronoiOnMesh<T>::PushAcross(Front& next, std::uint32_t edge, std::uint32_t face)
+{
+    const std::array<std::uint32_t, 2>& faces = edgeTables_.edgeFaces[edge];
+    if (faces[1] == EdgeTables::NoFace)
+        return;
+    const std::uint32_t side = faces[0] == face ? 1 : 0;
+    int& stamp = frontStamps_[2 * std::size_t(edge) + side];
+    if (stamp == frontGeneration_)
+        return;
+    stamp = frontGeneration_;
+    next.emplace_back(edge, faces[side]);
+}
+
+template <typename T>
+typename VoronoiOnMesh<T>::Front VoronoiOnMesh<T>::SeedSites()
+{
+    const std::vector<Vector>& vertices = *vertices_;
+    Front front;
+    front.reserve(3 * sites_.size());
+    std::vector<SiteInfo<T>> source(1);
+    for (std::size_t i = 0; i < sites_.size(); ++i)
+    {
+        const int triangle = distanceMesh_.GetClosestSurfacePosition(sites_[i], nullptr).triangleIndex;
+        if (triangle < 0)
+            continue;
+        const auto t = static_cast<std::uint32_t>(triangle);
+        source.front() = SiteInfo<T>(static_cast<std::int32_t>(i));
+        for (int k = 0; k < 3; ++k)
+        {
+            const std::uint32_t e = edgeTables_.faceEdges[t][static_cast<std::size_t>(k)];
+            const std::array<std::uint32_t, 2>& edge = edgeTables_.edges[e];
+            UpdateEdge(edgeSiteInfos_[e], source, edgeTables_.edgeFaces[e][1] == t ? 1 : 0, 0, 0, 1, vertices[edge[1]],
+                       vertices[edge[0]], sites_[i]);
+            PushAcross(front, e, t);
+        }
+    }
+    return front;
+}
+
+template <typename T>
+void VoronoiOnMesh<T>::PropagateRound(Front& front)
+{
+    const std::vector<Vector>& vertices = *vertices_;
+    const std::vector<Face>& faces = *faces_;
+    Front next;
+    next.reserve(2 * front.size());
+    for (const auto& [e, f] : front)
+    {
+        // A degenerate triangle has no plane to unfold into; paths go around it through its neighbours.
+        if (degenerateFaces_[f])
+            continue;
+        const std::array<std::uint32_t, 2>& sourceEdge = edgeTables_.edges[e];
+        const int sourceFlip = edgeTables_.edgeFaces[e][1] == f ? 1 : 0;
+        for (int k = 0; k < 3; ++k)
+        {
+            const std::uint32_t t = edgeTables_.faceEdges[f][static_cast<std::size_t>(k)];
+            if (t == e)
+                continue;
+            const std::uint32_t c = faces[f][static_cast<std::size_t>(k)];
+            const std::uint32_t common = sourceEdge[0] == c ? sourceEdge[1] : sourceEdge[0];
+            const std::array<std::uint32_t, 2>& targetEdge = edgeTables_.edges[t];
+            const std::uint32_t far = targetEdge[0] == common ? targetEdge[1] : targetEdge[0];
+            const bool changed =
+                UpdateEdge(edgeSiteInfos_[t], edgeSiteInfos_[e], edgeTables_.edgeFaces[t][1] == f ? 1 : 0, sourceFlip,
+                           common == targetEdge[1] ? 1 : 0, common == sourceEdge[1] ? 1 : 0, vertices[far],
+                           vertices[common], vertices[c]);
+            if (changed)
+                PushAcross(next, t, f);
+        }
+    }
+    front.swap(next);
+}
+
+template <typename T>
+bool VoronoiOnMesh<T>::UpdateEdge(std::vector<SiteInfo<T>>& closestSiteInfos,
+                                  const std::vector<SiteInfo<T>>& srcClosestSiteInfos, int targetFlip, int sourceFlip,
+                                  int targetReversed, int sourceReversed, const Vector& p, const Vector& a,
+                                  const Vector& b)
+{
+    constexpr T tolerance = Tolerance<T>;
+    TALVOR_SITE_INFO_REQUIRE(IsSortedList(closestSiteInfos),
+                             "is_sorted( closestSiteInfos.cbegin(), closestSiteInfos.cend() )");
+    TALVOR_SITE_INFO_REQUIRE(IsSortedList(srcClosestSiteInfos),
+                             "is_sorted( srcClosestSiteInfos.cbegin(), srcClosestSiteInfos.cend() )");
+    TALVOR_SITE_INFO_REQUIRE(!srcClosestSiteInfos.empty(), "!srcClosestSiteInfos.empty()");
+
+    const bool fresh = IsFreshSiteInfoList(srcClosestSiteInfos);
+    const T edgeLength = Length(Vector(p - a));
+    // A zero-length edge has no frame; it only occurs in triangles the propagation does not cross.
+    if (!(edgeLength > T(0)))
+        return false;
+
+    // Edges shorter than the tolerance would take it as a fraction above 1 and lose every info.
+    const T edgeTolerance = std::min(tolerance, T(0.25) * edgeLength);
+    const T fractionTolerance = edgeTolerance / edgeLength;
+    std::vector<SiteInfo<T>> unfolded = srcClosestSiteInfos;
+    const Matrix<2, 1, T> sourceFarPoint =
+        UnfoldSiteInfos(unfolded, sourceFlip, sourceReversed, p, a, b, fresh, tolerance);
+    std::vector<SiteInfo<T>> projected =
+        fresh ? std::move(unfolded)
+              : SiteInfoUtils::ProjectSiteInfos(unfolded, targetReversed, sourceReversed, edgeLength, sourceFarPoint);
+    if (projected.empty())
+        return false;
+    ToStoredEdgeFrame(projected, targetFlip, targetReversed, edgeLength);
+
+    std::vector<SiteInfo<T>> mergedSiteInfos =
+        SiteInfoUtils::MergeSiteInfos(closestSiteInfos, std::move(projected), edgeTolerance, fractionTolerance);
+    if (mergedSiteInfos == closestSiteInfos)
+        return false;
+    TALVOR_SITE_INFO_REQUIRE(IsSortedList(mergedSiteInfos),
+                             "is_sorted( mergedSiteInfos.cbegin(), mergedSiteInfos.cend() )");
+
+    std::vector<std::uint32_t> indices(mergedSiteInfos.size());
+    std::iota(indices.begin(), indices.end(), 0u);
+    const std::vector<std::uint32_t> kept = GetClosestToEdgeSiteInfoIndices(
+        mergedSiteInfos, indices, edgeLength, edgeTolerance, fractionTolerance, edgeTolerance);
+
+    if (kept.size() == closestSiteInfos.size() &&
+        std::equal(kept.begin(), kept.end(), closestSiteInfos.begin(),
+                   [&mergedSiteInfos](std::uint32_t i, const SiteInfo<T>& info) { return mergedSiteInfos[i] == info; }))
+        return false;
+
+    if (kept.size() == mergedSiteInfos.size())
+    {
+        closestSiteInfos = std::move(mergedSiteInfos);
+    }
+    else
+    {
+        closestSiteInfos.clear();
+        for (const std::uint32_t i : kept)
+            closestSiteInfos.push_back(mergedSiteInfos[i]);
+    }
+    return true;
+}
+
+template <typename T>
+std::pair<const SiteInfo<T>*, T>
+VoronoiOnMesh<T>::GetClosestSiteInfoAndDistance(const std::vector<SiteInfo<T>>& closestSiteInfos, int flip,
+                                                int reversed, const Vector& p1, const Vector& p2, const Vector& q,
+                                                bool throughVisiblePart)
+{
+    TALVOR_SITE_INFO_REQUIRE(!closestSiteInfos.empty(), "!closestSiteInfos.empty()");
+    const T edgeLength = Length(Vector(p1 - p2));
+    thread_local std::vector<SiteInfo<T>> point(1);
+    point.resize(1);
+    point.front() = SiteInfo<T>(-1);
+    UnfoldSiteInfos(point, 0, 1, p1, p2, q, true, Tolerance<T>);
+    ToStoredEdgeFrame(point, flip, reversed, edgeLength);
+
+    // An info stands for straight paths through its visible part of the edge. The line from its source
+    // through the point must meet the edge there: beyond the point when the source lies on the point's
+    // side (the path runs on to the edge), before it otherwise. An info that fails this lies behind a
+    // corner or a window end from the point and would give too short a distance.
+    const Matrix<2, 1, T>& unfoldedPoint = point.front().position;
+    const T fractionTolerance = Tolerance<T> / edgeLength;
+    T bestDistance = std::numeric_limits<T>::infinity();
+    const SiteInfo<T>* best = nullptr;
+    for (const SiteInfo<T>& info : closestSiteInfos)
+    {
+        const T d = Length(Matrix<2, 1, T>(unfoldedPoint - info.position)) + info.distance;
+        if (!(d < bestDistance))
+            continue;
+        const T sourceY = info.position.y();
+        const T pointY = unfoldedPoint.y();
+        if (throughVisiblePart && sourceY != T(0))
+        {
+            const bool sameSide = (sourceY > T(0)) == (pointY > T(0)) && pointY != T(0);
+            if (sameSide && !(std::abs(pointY) < std::abs(sourceY)))
+                continue;
+            const T crossing =
+                (info.position.x() + (unfoldedPoint.x() - info.position.x()) * sourceY / (sourceY - pointY)) /
+                edgeLength;
+            if (!(crossing >= info.visibility.startFrac - fractionTolerance &&
+                  crossing <= info.visibility.endFrac + fractionTolerance))
+                continue;
+        }
+        bestDistance = d;
+        best = &info;
+    }
+    return {best, bestDistance};
+}
+
+template <typename T>
+typename VoronoiOnMesh<T>::ClosestSite VoronoiOnMesh<T>::GetClosestSite(const Vector& point, Vector* direction) const
+{
+    ClosestSite best;
+    if (direction)
+        *direction = Vector::Zero();
+    const int triangle = distanceMesh_.GetClosestSurfacePosition(point, nullptr).triangleIndex;
+    if (triangle < 0)
+        return best;
+    const auto t = static_cast<std::uint32_t>(triangle);
+    const std::vector<Vector>& vertices = *vertices_;
+    const Face& face = (*faces_)[t];
+
+    Vector toSource = Vector::Zero();
+    // Rounding can leave a point outside every visible part; it then takes the nearest info regardless.
+    for (int pass = 0; pass < 2 && best.siteIndex == -1; ++pass)
+        for (int k = 0; k < 3; ++k)
+        {
+            const std::uint32_t e = edgeTables_.faceEdges[t][static_cast<std::size_t>(k)];
+            const std::vector<SiteInfo<T>>& list = edgeSiteInfos_[e];
+            if (list.empty())
+                continue;
+            const std::array<std::uint32_t, 2>& edge = edgeTables_.edges[e];
+            const bool secondFace = edgeTables_.edgeFaces[e][1] == t;
+            const Vector& first = vertices[edge[0]];
+            const Vector& second = vertices[edge[1]];
+            const auto [info, d] =
+                GetClosestSiteInfoAndDistance(list, secondFace ? 1 : 0, 0, second, first, point, pass == 0);
+            if (!info || !(best.siteIndex == -1 || d < best.distance))
+                continue;
+            best.siteIndex = info->siteIndex;
+            best.distance = d;
+            if (direction)
+            {
+                Vector up = vertices[face[static_cast<std::size_t>(k)]] - first;
+                if (secondFace)
+                    up = -up;
+                Vector along = second - first;
+                Vector3Normalize(along);
+                const Matrix<3, 4, T> frame = Matrix<3, 4, T>::LookAt(first, along, up);
+                const Vector source =
+                    frame.Column(3) + info->position.x() * frame.Column(2) + info->position.y() * frame.Column(1);
+                toSource = source - point;
+            }
+        }
+    if (direction && best.siteIndex != -1)
+        *direction = Vector3Normalize(toSource);
+    return best;
+}
+
+template <typename T>
+std::vector<std::pair<bool, std::uint32_t>> VoronoiOnMesh<T>::GetSiteEdges(int siteIndex) const
+{
+    std::vector<std::pair<bool, std::uint32_t>> result;
+    const auto site = static_cast<std::uint32_t>(siteIndex);
+    for (std::size_t e = 0; e < edgeSiteInfos_.size(); ++e)
+    {
+        const std::vector<SiteInfo<T>>& list = edgeSiteInfos_[e];
+        const auto [begin, end] = std::equal_range(list.begin(), list.end(), site, SiteIndexLess<T>());
+        if (begin == end)
+            continue;
+        const bool whole = list.size() == 1 || (begin == list.begin() && end == list.end());
+        result.emplace_back(!whole, static_cast<std::uint32_t>(e));
+    }
+    result.shrink_to_fit();
+    return result;
+}
+
+template class VoronoiOnMesh<float>;
+template class VoronoiOnMesh<double>;
+
+} // namespace Talvor::Geometry::VoronoiOnMesh
