@@ -84,7 +84,8 @@ float GetMeshChanVal(const MNMesh& mesh, int mapChannel, int face, const Point3&
 
 float GetMeshChanVal(const MaxTriangleMeshAccess& handle, int face, const Point3& weights, int channel)
 {
-    return GetMeshChanVal(*handle, channel + 1, face, weights);
+    // Through the handle's arrow, as every function of the handle's family reaches the mesh.
+    return GetMeshChanVal(MaxTriangleMeshAccessFamily::Mesh(handle), channel + 1, face, weights);
 }
 
 void AddNormal(VertexNormal& head, const Point3& n, std::uint32_t groups)

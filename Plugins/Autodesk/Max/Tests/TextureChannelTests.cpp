@@ -213,6 +213,13 @@ TEST_F(TextureChannels, ChannelValuesInterpolateTheFirstCoordinate)
     GetMaxSdkControl().RemoveMap(mesh, 1);
     EXPECT_EQ(GetMeshChanVal(mesh, 1, 0, Point3(1, 0, 0)), 0.0f);
     EXPECT_TRUE(NothingReported());
+
+    // A released handle fails as every function of the family does, in the handle's operator ->.
+    handle.Release();
+    EXPECT_EQ(Talvor::Testing::LogicErrorText([&] { GetMeshChanVal(handle, 0, Point3(1, 0, 0), 0); }),
+              "*this != nullptr");
+    ASSERT_EQ(assertions_.GetCount(), 1);
+    EXPECT_EQ(assertions_.GetFailures()[0].function, "Talvor::Plugins::MaxTriangleMeshAccess::operator ->");
 }
 
 } // namespace
