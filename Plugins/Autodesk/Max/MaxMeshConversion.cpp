@@ -225,8 +225,8 @@ bool FillMNMesh(const Geometry::IPolygonMeshT<float>& source, MNMesh& mesh, cons
             map->F(i)->MakePoly(d, buffer.data());
         }
     }
-    // Maps the source did not fill: the colours (0) and, without texture channels, every map.
-    DropStaleData(mesh, 0, C > 0 ? 0 : mesh.MNum() - 1);
+    // Maps the source did not fill: the hidden ones, the colours (0) and, without texture channels, every map.
+    DropStaleData(mesh, -NUM_HIDDENMAPS, C > 0 ? 0 : mesh.MNum() - 1);
 
     mesh.InvalidateTopoCache(true);
     mesh.FillInMesh();
@@ -277,7 +277,7 @@ bool FillMNMeshFromArrays(IArrayPolygonMesh& source, MNMesh& mesh, const Transfo
             map->F(i)->MakePoly(d, textureIndices + offset);
         offset += d;
     }
-    DropStaleData(mesh, 0, map != nullptr ? 0 : -1);
+    DropStaleData(mesh, -NUM_HIDDENMAPS, map != nullptr ? 0 : -1);
 
     mesh.InvalidateTopoCache(true);
     mesh.FillInMesh();

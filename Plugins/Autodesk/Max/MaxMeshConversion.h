@@ -19,8 +19,9 @@ namespace Talvor::Plugins::Autodesk::Max
 {
 
 // Positions (transformed when a transform is given), polygons with their material ids (1 when the source
-// has none) and the source's texture channels. Maps the source does not fill are kept only while they still
-// fit the polygons (one map face of each polygon's degree), else emptied; specified normals likewise.
+// has none) and the source's texture channels. Maps the source does not fill (the hidden ones included) are
+// kept only while they still fit the polygons (one map face of each polygon's degree), else emptied;
+// specified normals likewise.
 // Returns false, leaving the mesh untouched, when the source has no vertices.
 bool FillMNMesh(const Geometry::IPolygonMeshT<float>& source, MNMesh& mesh, const Transform* transform);
 // Sets the vertex count and the positions; with blendWithSoftSelection and a soft selection on the mesh, a
@@ -31,7 +32,7 @@ bool FillVertexPositions(const Geometry::IPolygonMeshT<float>& source, MNMesh& m
 std::vector<Vector3> ReadVertexPositions(const Geometry::IPolygonMeshT<float>& source, int start, int count = -1);
 
 // As FillMNMesh from an array mesh: its texture vertices and indices go to host map channel 1, and without
-// both every map channel is removed. Material ids are used when there is one per polygon, else every polygon
+// both every numbered map channel is removed. Material ids are used when there is one per polygon, else every polygon
 // gets 1. Returns false, leaving the mesh untouched, when the source has no vertices.
 bool FillMNMeshFromArrays(IArrayPolygonMesh& source, MNMesh& mesh, const Transform* transform);
 // As FillVertexPositions from an array mesh.

@@ -193,6 +193,63 @@ TEST(MaxMeshConversion, StaleHostDataDoesNotOutliveARefill)
     EXPECT_EQ(host.M(1)->FNum(), 0);
 }
 
+// The quad and triangle with a hidden (alpha) map for its two polygons.
+MNMesh HostMeshWithAlphaMap()
+{
+    MNMesh host = Talvor::Testing::MakeHostQuadAndTriangle();
+    MNMap& alpha = *host.M(MAP_ALPHA);
+    alpha.ClearFlag(MN_DEAD);
+    alpha.setNumVerts(5);
+    alpha.setNumFaces(2);
+    alpha.F(0)->MakePoly(4, std::vector<int>{0, 1, 2, 3}.data());
+    alpha.F(1)->MakePoly(3, std::vector<int>{1, 4, 2}.data());
+    return host;
+}
+
+// One triangle, from arrays with or without a texture channel.
+ArrayPolygonMesh ArrayTriangle(bool withTexture)
+{
+    ArrayPolygonMesh source({0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
+    if (withTexture)
+    {
+        source.textureVertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+        source.textureIndices = {0, 1, 2};
+    }
+    return source;
+}
+
+TEST(MaxMeshConversion, HiddenMapsThatNoLongerFitThePolygonsAreDropped)
+{
+    const auto expectDropped = [](const MNMesh& host)
+    {
+        EXPECT_EQ(host.M(MAP_ALPHA)->FNum(), 0);
+        EXPECT_TRUE(host.M(MAP_ALPHA)->GetFlag(MN_DEAD));
+    };
+    {
+        SCOPED_TRACE("from the mesh interface");
+        MNMesh host = HostMeshWithAlphaMap();
+        ASSERT_TRUE(FillMNMesh(Talvor::Testing::MakeTriangleMesh<float>(), host, nullptr));
+        expectDropped(host);
+    }
+    for (bool withTexture : {false, true})
+    {
+        SCOPED_TRACE(withTexture ? "from arrays with texture" : "from arrays");
+        ArrayPolygonMesh source = ArrayTriangle(withTexture);
+        MNMesh host = HostMeshWithAlphaMap();
+        ASSERT_TRUE(FillMNMeshFromArrays(source, host, nullptr));
+        expectDropped(host);
+    }
+
+    // The same polygons again: the hidden map still fits and stays.
+    MNMesh host = HostMeshWithAlphaMap();
+    const InMemoryPolygonMesh same(
+        {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, 1, 0), Vector3(0, 1, 0), Vector3(2, 0, 0)},
+        {{0, 1, 2, 3}, {1, 4, 2}});
+    ASSERT_TRUE(FillMNMesh(same, host, nullptr));
+    EXPECT_EQ(host.M(MAP_ALPHA)->FNum(), 2);
+    EXPECT_FALSE(host.M(MAP_ALPHA)->GetFlag(MN_DEAD));
+}
+
 TEST(MaxMeshConversion, EmptySourcesLeaveTheMeshAlone)
 {
     MNMesh host = Talvor::Testing::MakeHostQuadAndTriangle();
