@@ -32,6 +32,13 @@ void WritePositions(MNMesh& mesh, int n, const Positions& position, bool blend, 
     mesh.InvalidateGeomCache();
 }
 
+// Every vertex a fill wrote is one of the source's: none stays deleted from the mesh's earlier life.
+void ReviveVertices(MNMesh& mesh)
+{
+    for (int i = 0; i < mesh.VNum(); ++i)
+        mesh.V(i)->ClearFlag(MN_DEAD);
+}
+
 // Whether a map still describes the mesh's polygons.
 bool FitsPolygons(const MNMap& map, const MNMesh& mesh)
 {
@@ -179,6 +186,7 @@ bool FillMNMesh(const Geometry::IPolygonMeshT<float>& source, MNMesh& mesh, cons
     if (source.GetVertexCount() == 0)
         return false;
     FillVertexPositions(source, mesh, false, transform);
+    ReviveVertices(mesh);
     const int F = source.GetPolygonCount();
     mesh.setNumFaces(F);
 
@@ -238,6 +246,7 @@ bool FillMNMeshFromArrays(IArrayPolygonMesh& source, MNMesh& mesh, const Transfo
     if (source.VertexCount() == 0)
         return false;
     FillArrayVertexPositions(source, mesh, false, transform);
+    ReviveVertices(mesh);
     int F = 0;
     const int* starts = nullptr;
     const int* vertexIndices = nullptr;

@@ -18,11 +18,11 @@
 namespace Talvor::Plugins::Autodesk::Max
 {
 
-// Positions (transformed when a transform is given), polygons with their material ids (1 when the source
-// has none) and the source's texture channels. Maps the source does not fill (the hidden ones included) are
-// kept only while they still fit the polygons (one map face of each polygon's degree), else emptied;
-// specified normals likewise.
-// Returns false, leaving the mesh untouched, when the source has no vertices.
+// Positions (transformed when a transform is given; every vertex live, whatever the mesh had deleted),
+// polygons with their material ids (1 when the source has none) and the source's texture channels. Maps the
+// source does not fill (the hidden ones included) are kept only while they still fit the polygons (one map
+// face of each polygon's degree), else emptied; specified normals likewise. Returns false, leaving the mesh
+// untouched, when the source has no vertices.
 bool FillMNMesh(const Geometry::IPolygonMeshT<float>& source, MNMesh& mesh, const Transform* transform);
 // Sets the vertex count and the positions; with blendWithSoftSelection and a soft selection on the mesh, a
 // vertex of weight w moves only by 1 - w of the way (a weight of 1 keeps it). Returns true.

@@ -250,6 +250,33 @@ TEST(MaxMeshConversion, HiddenMapsThatNoLongerFitThePolygonsAreDropped)
     EXPECT_FALSE(host.M(MAP_ALPHA)->GetFlag(MN_DEAD));
 }
 
+TEST(MaxMeshConversion, FilledVerticesAreLiveWhateverTheHostHadDeleted)
+{
+    const auto deleted = []
+    {
+        MNMesh host = Talvor::Testing::MakeHostQuadAndTriangle();
+        host.V(0)->SetFlag(MN_DEAD);
+        host.V(1)->SetFlag(MN_SEL);
+        return host;
+    };
+    const auto expectLive = [](const MNMesh& host)
+    {
+        ASSERT_EQ(host.VNum(), 3);
+        for (int v = 0; v < host.VNum(); ++v)
+            EXPECT_FALSE(host.V(v)->GetFlag(MN_DEAD)) << "vertex " << v;
+        EXPECT_TRUE(host.V(1)->GetFlag(MN_SEL)) << "only the deletion is undone";
+    };
+    MNMesh host = deleted();
+    const InMemoryPolygonMesh triangle({Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0)}, {{0, 1, 2}});
+    ASSERT_TRUE(FillMNMesh(triangle, host, nullptr));
+    expectLive(host);
+
+    host = deleted();
+    ArrayPolygonMesh source = ArrayTriangle(false);
+    ASSERT_TRUE(FillMNMeshFromArrays(source, host, nullptr));
+    expectLive(host);
+}
+
 TEST(MaxMeshConversion, EmptySourcesLeaveTheMeshAlone)
 {
     MNMesh host = Talvor::Testing::MakeHostQuadAndTriangle();
