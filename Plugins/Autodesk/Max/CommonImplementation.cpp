@@ -123,6 +123,9 @@ void SetVertexNormal(MaxTriangleMeshAccess& handle, int vertex, const Point3& no
         normals->SetAllExplicit(true);
     }
     normals->Normal(vertex) = normal;
+    // A normal added with a vertex since the pool was made is not explicit yet, and the host would
+    // recompute it over the one set here.
+    normals->SetNormalExplicit(vertex, true);
 }
 
 bool IsVertexSelected(const MaxTriangleMeshAccess& handle, int vertex)

@@ -248,6 +248,13 @@ TEST(MaxTriangleMeshAccess, FirstVertexNormalMakesOneExplicitNormalPerVertex)
     SetVertexNormal(handle, 2, Point3(1, 0, 0));
     EXPECT_EQ(handle->GetSpecifiedNormals()->Face(1).GetNormalID(0), 3);
     EXPECT_EQ(handle->GetSpecifiedNormals()->Normal(2), Point3(1, 0, 0));
+
+    // A vertex added since: its normal joins the pool and is as explicit as the others.
+    SetVertexCount(handle, 6);
+    SetVertexNormal(handle, 5, Point3(0, 0, -1));
+    ASSERT_EQ(handle->GetSpecifiedNormals()->GetNumNormals(), 6);
+    EXPECT_EQ(handle->GetSpecifiedNormals()->Normal(5), Point3(0, 0, -1));
+    EXPECT_TRUE(handle->GetSpecifiedNormals()->GetNormalExplicit(5));
 }
 
 TEST(MaxTriangleMeshAccess, PolygonCountResetsEveryPolygon)
