@@ -111,6 +111,24 @@ TYPED_TEST(SiteInfoEnvelopeTest, VisibilityChangesSortHidesFirstAndMustCoverTheE
               "siteInfoVisibilityChanges.front().frac == 0");
     EXPECT_EQ(LogicErrorText([&] { TestFixture::Prune(List{make(0, 0, 1, 0, 0, T(0.9))}, T(1)); }),
               "siteInfoVisibilityChanges.back().frac == 1");
+
+    // The sweep itself also refuses changes that stop short of the edge's end, whatever their last
+    // fraction, on short and on long edges.
+    for (const T length : {T(1), T(3e6)})
+    {
+        const List half{make(0, 0, 1, 0, 0, T(0.5))};
+        SiteInfoIndexLists halfLists(TestFixture::All(half));
+        const std::vector<SiteInfoVisibilityChange<T>> halfChanges{{0, T(0), true}, {0, T(0.5), false}};
+        const T tol = T(0.001);
+        EXPECT_EQ(LogicErrorText(
+                      [&]
+                      {
+                          GetClosestToEdgeSiteInfoIndicesFromVisibilityChanges(half, halfLists, halfChanges, length,
+                                                                               tol, tol / length, tol);
+                      }),
+                  "startFrac + maxRelError > 1")
+            << length;
+    }
 }
 
 // On a long edge the relative tolerance falls below the spacing of fractions near 1 and the absolute

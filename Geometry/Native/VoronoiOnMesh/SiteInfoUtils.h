@@ -78,7 +78,8 @@ std::vector<SiteInfoVisibilityChange<T>> CreateSiteInfoVisibilityChanges(const s
 
 // The sweep of GetClosestToEdgeSiteInfoIndices over prepared changes; lists must hold every node in
 // its resting list and does so again on return. Changes within maxRelError of a group's first one are
-// applied together. Throws std::logic_error on changes that leave a stretch without a visible info.
+// applied together. Throws std::logic_error on changes that leave a stretch without a visible info or
+// whose last group does not start within maxRelError of the edge's end.
 template <typename T>
 std::vector<std::uint32_t> GetClosestToEdgeSiteInfoIndicesFromVisibilityChanges(
     const std::vector<SiteInfo<T>>& siteInfos, SiteInfoIndexLists& lists,

@@ -350,8 +350,9 @@ std::vector<std::uint32_t> GetClosestToEdgeSiteInfoIndicesFromVisibilityChanges(
     }
 
     // The last group starts within maxRelError of the edge's end, so no stretch is left unexamined.
-    TALVOR_SITE_INFO_REQUIRE(siteInfoVisibilityChanges.back().frac - startFrac < maxRelError,
-                             "siteInfoVisibilityChanges.back().frac - startFrac < maxRelError");
+    // Compared as a difference (exact for fractions from 0.5 on), which still holds where maxRelError is
+    // below the spacing of fractions near 1.
+    TALVOR_SITE_INFO_REQUIRE(T(1) - startFrac < maxRelError, "startFrac + maxRelError > 1");
     TALVOR_SITE_INFO_REQUIRE(lists.IsEmpty(SiteInfoIndexLists::Visible), "visibleSiteInfoIndicesList.empty()");
     TALVOR_SITE_INFO_REQUIRE(lists.GetSize(SiteInfoIndexLists::Resting) == siteInfoIndicesCount,
                              "siteInfoIndicesList.size() == siteInfoIndicesCount");
