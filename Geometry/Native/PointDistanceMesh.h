@@ -52,10 +52,11 @@ public:
 
     // The distance (in mesh space) from the point to the surface; closestPoint (world space) and faceIndex (a
     // triangle in triangle mode, a polygon in polygon mode) receive the answer. Nothing found: +infinity,
-    // face 0 and the point itself.
+    // face 0 and the point taken into mesh space and back (the point itself up to rounding).
     T GetClosestPoint(const Vector& point, Vector& closestPoint, int& faceIndex) const;
     // Triangle mode only (else std::logic_error("Assert failed")): the nearest triangle and the weights of the
-    // nearest point in it; distance (may be null) receives the distance.
+    // nearest point in it; distance (may be null) receives the distance. Nothing found: triangle 0 with the
+    // weights of the point in it, distance +infinity.
     TriangleSurfacePosition GetClosestSurfacePosition(const Vector& point, T* distance) const;
     // The nearest face and the surface coordinate of the nearest point in it; closestPoint receives that
     // point in mesh space and distance (may be null) the distance. Nothing found: face 0, coordinate (0, 0).

@@ -167,8 +167,8 @@ struct Search
         faceIndex = face;
     }
 
-    // Whether node i's sphere reaches within the search radius of the point (x is the squared distance from
-    // the point to its centre), and so does its box.
+    // Whether the node's sphere reaches within the search radius of the point (distanceSquared is the squared
+    // distance from the point to its centre), and so does its box.
     bool Reaches(std::size_t nodeIndex, T distanceSquared) const
     {
         const T reach = nodes[nodeIndex].radius + searchRadius;
