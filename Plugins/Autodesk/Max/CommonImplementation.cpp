@@ -159,6 +159,8 @@ void SetPolygonCount(MaxTriangleMeshAccess& handle, int count, int cornerCount)
         face.SetDeg(cornerCount);
         face.smGroup = 1;
         face.material = 1;
+        // A face record the host had deleted is reused here as a new polygon, which must not vanish.
+        face.ClearFlag(MN_DEAD);
     }
 }
 

@@ -46,8 +46,8 @@ void SetVertexSelected(MaxTriangleMeshAccess& handle, int vertex, bool selected)
 
 // Dead polygons included.
 int GetPolygonCount(const MaxTriangleMeshAccess& handle);
-// count polygons, every one of them (not only new ones) given cornerCount corners, smoothing group 1 and
-// material id 1; the vertex lists are sized, not filled.
+// count polygons, every one of them (not only new ones) live and given cornerCount corners, smoothing group
+// 1 and material id 1; the vertex lists are sized, not filled.
 void SetPolygonCount(MaxTriangleMeshAccess& handle, int count, int cornerCount);
 int GetPolygonVertexCount(const MaxTriangleMeshAccess& handle, int polygon);
 // The corner counts of polygons firstPolygon on.

@@ -262,6 +262,7 @@ TEST(MaxTriangleMeshAccess, PolygonCountResetsEveryPolygon)
     MNMesh mesh = MakeHostMesh({Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)}, {{0, 1, 2}, {0, 1, 2}, {0, 1, 2}});
     mesh.F(0)->material = 9;
     mesh.F(0)->smGroup = 4;
+    mesh.F(1)->SetFlag(MN_DEAD);
     MaxTriangleMeshAccess handle(mesh, false, 0);
     SetPolygonCount(handle, 2, 4);
     ASSERT_EQ(GetPolygonCount(handle), 2);
@@ -270,7 +271,9 @@ TEST(MaxTriangleMeshAccess, PolygonCountResetsEveryPolygon)
         EXPECT_EQ(GetPolygonVertexCount(handle, p), 4);
         EXPECT_EQ(handle->F(p)->smGroup, 1u);
         EXPECT_EQ(handle->F(p)->material, 1);
+        EXPECT_FALSE(handle->F(p)->GetFlag(MN_DEAD)) << "polygon " << p << " is one of the new ones";
     }
+    EXPECT_EQ(GetFaceCount(handle), 4);
 }
 
 TEST(MaxTriangleMeshAccess, MaterialIdsReadBackAsWritten)
