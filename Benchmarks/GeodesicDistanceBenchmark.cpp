@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <string>
@@ -177,14 +178,39 @@ void RunCase(const std::string& name, const Arrays& arrays, int siteCount)
                 heat[i] = distanceMap[VertexIndex(static_cast<std::uint32_t>(i))];
         });
 
+    // On small meshes several sites are also measured one by one: the nearest of the single-source
+    // exact distances checks CGAL's own multi-source answer.
+    std::string singles;
+    if (siteCount > 1 && n <= 30000)
+    {
+        std::vector<double> nearest(n, std::numeric_limits<double>::infinity());
+        for (const std::uint32_t v : siteVertices)
+        {
+            ShortestPath shortestPath(mesh);
+            shortestPath.add_source_point(VertexIndex(v));
+            shortestPath.build_sequence_tree();
+            for (std::size_t i = 0; i < n; ++i)
+                nearest[i] = std::min(
+                    nearest[i],
+                    shortestPath.shortest_distance_to_source_points(VertexIndex(static_cast<std::uint32_t>(i))).first);
+        }
+        const Errors againstSingles = Compare(ours, nearest, 1.0);
+        const Errors exactAgainstSingles = Compare(exact, nearest, 1.0);
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      " | against the nearest single-source exact: ours max %.2e, CGAL multi-source max %.2e",
+                      againstSingles.largest, exactAgainstSingles.largest);
+        singles = text;
+    }
+
     const double oursTime = oursBuild + oursSet + oursQuery;
     const Errors oursErrors = Compare(ours, exact, 1.0);
     const Errors heatErrors = Compare(heat, exact, 1.0);
     std::printf("%-6s %8zu %3d | ours %8.3f s (build %.3f, sites %.3f, query %.3f)%s max %.2e mean %.2e "
-                "unreached %d | exact %8.3f s ratio exact/ours %6.2f | heat %7.3f s max %.2e mean %.2e\n",
+                "unreached %d | exact %8.3f s ratio exact/ours %6.2f | heat %7.3f s max %.2e mean %.2e%s\n",
                 name.c_str(), arrays.faces.size(), siteCount, oursTime, oursBuild, oursSet, oursQuery,
                 converged ? "" : " NOT CONVERGED", oursErrors.largest, oursErrors.mean, oursErrors.unreached, exactTime,
-                exactTime / oursTime, heatTime, heatErrors.largest, heatErrors.mean);
+                exactTime / oursTime, heatTime, heatErrors.largest, heatErrors.mean, singles.c_str());
     std::fflush(stdout);
 }
 
