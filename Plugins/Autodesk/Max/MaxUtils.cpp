@@ -39,13 +39,14 @@ std::vector<int> PanelOrderByTitles(IRollupWindow& rollup, std::size_t panelCoun
     return order;
 }
 
+// Scans the panels below both the rollup's and the visibility list's size.
 std::vector<int> PanelOrderByMaps(ClassDesc2& descriptor, IRollupWindow& rollup, std::size_t panelCount,
                                   std::size_t visibleCount)
 {
     std::vector<int> order;
     order.reserve(panelCount);
     bool seenZero = false;
-    for (std::size_t panel = 0; panel < visibleCount; ++panel)
+    for (std::size_t panel = 0; panel < std::min(panelCount, visibleCount); ++panel)
     {
         const HWND dialog = rollup.GetPanelDlg(static_cast<int>(panel));
         const std::size_t before = order.size();
@@ -107,14 +108,15 @@ void UpdateParameterMapVisibilities(ClassDesc2* descriptor, IParamBlock2* block,
     IRollupWindow* rollup = map != nullptr ? map->GetIRollup() : nullptr;
     if (rollup == nullptr)
         return;
-    const std::size_t panelCount =
-        std::max(static_cast<std::size_t>(std::max(rollup->GetNumPanels(), 0)), visible.size());
+    // Only the rollup's own panels are asked about and shown or hidden: entries of a longer visibility list
+    // could only ever reach panels past its end.
+    const auto panelCount = static_cast<std::size_t>(std::max(rollup->GetNumPanels(), 0));
     std::vector<int> order;
     if (!titles.empty())
         order = PanelOrderByTitles(*rollup, panelCount, titles);
     else if (descriptor != nullptr)
         order = PanelOrderByMaps(*descriptor, *rollup, panelCount, visible.size());
-    for (std::size_t panel = 0; panel < order.size(); ++panel)
+    for (std::size_t panel = 0; panel < std::min(order.size(), panelCount); ++panel)
     {
         const int entry = order[panel];
         if (entry < 0)

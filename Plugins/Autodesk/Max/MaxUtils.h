@@ -27,7 +27,8 @@ void WarmUpPython();
 
 // Shows or hides the rollout panels of the block's map 0 by the visibility list: a panel follows the entry of
 // its title's index in titles when titles are given, else the entry of the map id of the descriptor's map
-// shown in it. A panel without a match is left alone. Nothing happens without a block, a map 0 or its rollup.
+// shown in it. A panel without a match is left alone, and so are entries past the rollup's panels (no panel
+// is asked about or shown beyond them). Nothing happens without a block, a map 0 or its rollup.
 // A null map in the descriptor throws std::logic_error ("currentMap != nullptr", reported first); a match
 // beyond the visibility list throws std::out_of_range (panels already set stay so).
 void UpdateParameterMapVisibilities(ClassDesc2* descriptor, IParamBlock2* block, const std::vector<bool>& visible,

@@ -114,6 +114,28 @@ TEST_F(RolloutVisibility, ASecondMapZeroFollowsTheLastEntry)
     EXPECT_EQ(Shown(), (std::vector<bool>{true, true, false}));
 }
 
+// A visibility list longer than the rollup names panels the rollup does not have: they are neither asked
+// about nor shown or hidden, whether titles or maps choose the entries.
+TEST_F(RolloutVisibility, PanelsBeyondTheRollupAreLeftOut)
+{
+    const HWND general = AddPanel(L"General");
+    AddPanel(L"");
+    const wchar_t* const titles[] = {L"", L"General"};
+    UpdateParameterMapVisibilities(&descriptor_, &block_, {false, true, true, true},
+                                   Span<const wchar_t* const>(titles, 2));
+    EXPECT_EQ(Shown(), (std::vector<bool>{true, false}));
+    EXPECT_EQ(rollup_.VisibilityCalls(), 2);
+
+    // A map without a rollout of its own has no window, which no panel of the rollup has either.
+    IParamMap2 generalMap(0, &block_, general);
+    IParamMap2 closedMap(3, &block_, nullptr);
+    descriptor_.AddParamMap(&generalMap);
+    descriptor_.AddParamMap(&closedMap);
+    UpdateParameterMapVisibilities(&descriptor_, &block_, {false, true, true, true}, {});
+    EXPECT_EQ(Shown(), (std::vector<bool>{false, false}));
+    EXPECT_EQ(rollup_.VisibilityCalls(), 3);
+}
+
 TEST_F(RolloutVisibility, FailuresThrowAndNothingHappensWithoutARollup)
 {
     AddPanel(L"A");
