@@ -1,5 +1,7 @@
 #include "Plugins/Autodesk/Max/MaxParamMaps.h"
 
+#include "NativeTools/AssertionHandler.h"
+
 #include <CoreInterface.h>
 
 namespace Talvor::Plugins::Autodesk::Max
@@ -36,6 +38,11 @@ void CreateParamMaps(const ParamMapDescriptor* descriptors, int count, IParamMap
     for (int i = 0; i < count; ++i)
     {
         const ParamMapDescriptor& d = descriptors[i];
+        if (d.index < 0)
+        {
+            TALVOR_ASSERT_MESSAGE(d.index >= 0, "a negative index names no slot; the rollout is not made");
+            continue;
+        }
         const DWORD flags = open[d.index] ? 0 : APPENDROLL_CLOSED;
         maps[d.index] = CreateCPParamMap2(static_cast<MapID>(d.index & 0xFFFF), block, GetCOREInterface(),
                                           GetPluginModuleInstance(), MAKEINTRESOURCE(d.dialogId),

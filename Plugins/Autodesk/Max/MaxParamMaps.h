@@ -24,7 +24,8 @@ void SetPluginModuleInstance(HINSTANCE instance);
 HINSTANCE GetPluginModuleInstance();
 
 // For each descriptor in order, maps[d.index] := a new command-panel rollout of the block, closed when
-// open[d.index] is false. maps and open must hold every descriptor's index. Nothing happens for count <= 0.
+// open[d.index] is false. maps and open must hold every descriptor's index; a negative index is reported and
+// that descriptor skipped. Nothing happens for count <= 0.
 void CreateParamMaps(const ParamMapDescriptor* descriptors, int count, IParamMap2** maps, const bool* open,
                      IParamBlock2* block, ParamMapTitleFunction title);
 // Ends the rollout and clears the pointer; nothing for null.

@@ -132,5 +132,23 @@ TEST_F(MaxParamMapBatch, RolloutsAreMadeIntoTheirSlotsAndClosedWhereAsked)
     SetPluginModuleInstance(nullptr);
 }
 
+// A negative index names no slot of the caller's arrays: it is reported and makes no rollout, instead of
+// writing before the maps and reading before the open flags.
+TEST_F(MaxParamMapBatch, ANegativeSlotIsReportedAndSkipped)
+{
+    ParamBlockDesc2 desc;
+    IParamBlock2 block(&desc);
+    const ParamMapDescriptor descriptors[] = {{-1, 101, 0, nullptr}, {0, 102, 1, nullptr}};
+    IParamMap2* slots[2] = {};
+    const bool open[2] = {true, true};
+    CreateParamMaps(descriptors, 2, slots + 1, open + 1, &block, Title);
+
+    EXPECT_EQ(slots[0], nullptr);
+    ASSERT_EQ(GetMaxSdkControl().ParamMapCreations().size(), 1u);
+    EXPECT_EQ(slots[1], GetMaxSdkControl().ParamMapCreations()[0].map);
+    EXPECT_EQ(assertions_.GetCount(), 1);
+    DestroyParamMap(slots[1]);
+}
+
 } // namespace
 } // namespace Talvor::Plugins::Autodesk::Max
