@@ -33,8 +33,8 @@ MSTR GetPartIdNames(std::uint64_t partMask);
 int CountDirectDependents(ReferenceTarget* target, std::vector<ReferenceMaker*>* makers = nullptr);
 // Empties localData and fills it with the non-null local data of the contexts of the modifier being edited;
 // nodes, when given, gets the node of each of those contexts appended. The nodes the host handed out are
-// disposed of afterwards. The host's node list must be as long as its context list (else
-// std::out_of_range).
+// disposed of afterwards. The host's node list must be as long as its context list: reading the node of a
+// context past its end (when nodes is given) raises std::out_of_range.
 void CollectModContextLocalData(std::vector<LocalModData*>& localData, std::vector<INode*>* nodes = nullptr);
 
 // FOREVER narrowed by the object's first parameter block's validity, when it has one.

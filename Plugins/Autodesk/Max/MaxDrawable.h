@@ -35,10 +35,10 @@ bool HasDrawnThickPolyline();
 // perspective view, a point 10,000,000 units down the view's -z axis otherwise. view must not be null.
 Vector3 GetViewerPosition(ViewExp* view);
 
-// Thick with widths: a band through the points (see DrawThickPolyline), closed by repeating the first
-// point at the end; it marks the thick-line flag even when nothing is drawn. Otherwise thin lines,
-// through polylineN with normals, through polyline with the colours (or none) without. normals and
-// colours hold one entry per point, or are null. The window must not be null.
+// Thick with widths: a band through the points (see DrawThickPolyline), which closed (and of two points or
+// more) repeats the first point at the end; it marks the thick-line flag even when nothing is drawn. Otherwise thin
+// lines, through polylineN with normals, through polyline with the colours (or none) without. normals and colours hold
+// one entry per point, or are null. The window must not be null.
 void DrawPolyline(GraphicsWindow* window, Span<const Vector3> points, const Point3* normals, const Point3* colors,
                   const Vector3& viewer, bool thick, Span<const float> widths, int closed,
                   PolylineStripScratch& scratch);

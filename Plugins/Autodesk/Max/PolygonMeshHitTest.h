@@ -30,9 +30,9 @@ std::vector<SubObjHit> GetSubObjHits(const SubObjHitList& hits);
 
 // The nearest picked face under the cursor (window pixels), met by the cursor's ray brought into object
 // space with back faces culled: true with out set as the exact test sets it. False with out untouched when
-// nothing is picked, the view is null or the host reports a face the mesh does not have; false with only
-// out's polygon set when the exact test misses the picked face. The window's transform is left at
-// objectToWorld.
+// nothing is picked, the view is null, the host reports a face the mesh does not have or the picked face
+// turns its back to the ray; false with only out's polygon set when the ray misses a face turned toward it.
+// The window's transform is left at objectToWorld.
 bool HitTestPolygonMesh(const IPoint2& cursor, const IMaxPolygonMesh& mesh, const Matrix3& objectToWorld, ViewExp* view,
                         Geometry::SurfacePosition& out);
 

@@ -200,6 +200,7 @@ TEST_F(PolygonMeshHitTestTest, NothingPickedBackFacesAndUnknownFacesGiveFalse)
     GetMaxSdkControl().SetCursorRay(ray);
     EXPECT_FALSE(HitTestPolygonMesh(cursor_, square.mesh, Matrix3(), &view_, out));
     EXPECT_EQ(GetMaxSdkControl().FaceHitTests().back().hitCount, 1);
+    EXPECT_EQ(out.faceIndex, -7);
     EXPECT_EQ(assertions_.GetCount(), 0);
 
     // A face the mesh does not have, and no view, are reported.
