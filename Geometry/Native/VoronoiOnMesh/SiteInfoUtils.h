@@ -34,11 +34,11 @@ std::vector<SiteInfo<T>> MergeSiteInfos(const std::vector<SiteInfo<T>>& sortedSi
 // source edge's other end at srcEdgePoint, as UnfoldSiteInfos leaves them. Straight paths through an
 // info's window on the source edge light part of the target edge (a copy of the info); the rest is
 // reached by bending at the window's ends, which become new sources with the bent length as distance;
-// infos that can only pass the common vertex leave one source there, the nearest of them (site -1 when
-// none). Source windows are read from the source edge's orientation (sourceReversed 1: measured from
-// its second vertex, which is the common vertex), output visibilities stored in the target's
-// (targetReversed 1: the common vertex is the target's second vertex). The result is unsorted and may
-// be empty. Throws std::logic_error for an empty list or a degenerate or wrongly oriented triangle.
+// infos that can only pass the common vertex leave one source there, the nearest of them, appended last
+// (nothing when no info has to bend there). Source windows are read from the source edge's orientation
+// (sourceReversed 1: measured from its second vertex, which is the common vertex), output visibilities
+// stored in the target's (targetReversed 1: the common vertex is the target's second vertex). The result is unsorted
+// and may be empty. Throws std::logic_error for an empty list or a degenerate or wrongly oriented triangle.
 template <typename T>
 std::vector<SiteInfo<T>> ProjectSiteInfos(const std::vector<SiteInfo<T>>& srcClosestSiteInfos, int targetReversed,
                                           int sourceReversed, T edgeLength, const Matrix<2, 1, T>& srcEdgePoint);
