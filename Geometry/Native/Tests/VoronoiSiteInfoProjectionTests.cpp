@@ -318,5 +318,52 @@ TYPED_TEST(SiteInfoProjectionTest, CarriedAcrossATriangleInEveryEdgeOrientation)
     }
 }
 
+// A source at the source edge's far vertex (as the common-vertex source of an earlier step lies at its
+// edge's end) sits on the source edge's line, where rounding of the unfolding may put it a hair onto the
+// crossed triangle's side: it still lights the whole target edge straight across the triangle.
+TYPED_TEST(SiteInfoProjectionTest, ASourceAtTheFarVertexLightsTheTargetEdge)
+{
+    using T = TypeParam;
+    using V2 = typename TestFixture::V2;
+    using V3 = Matrix<3, 1, T>;
+    using List = typename TestFixture::List;
+    std::mt19937 random(12);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    const double tolerance = std::is_same_v<T, float> ? 1e-5 : 1e-12;
+    int lit = 0;
+    for (int trial = 0; trial < 400; ++trial)
+    {
+        const auto randomPoint = [&]
+        { return V3(T(coordinate(random)), T(coordinate(random)), T(coordinate(random))); };
+        const V3 a = randomPoint(), b = randomPoint(), p = randomPoint();
+        const T sourceLength = Length(V3(b - a));
+        const T targetLength = Length(V3(p - a));
+        const bool sourceFromA = trial % 2 == 0;
+        // Stored from A the far vertex is at x = L, stored from B at x = 0.
+        List infos{SiteInfo<T>(1, V2(sourceFromA ? sourceLength : T(0), T(0)), T(0.5), {T(0), T(1)}, {T(0), T(1)})};
+        const V2 farPoint =
+            UnfoldSiteInfos(infos, trial % 4 < 2 ? 0 : 1, sourceFromA ? 0 : 1, p, a, b, false, T(0.001));
+        const List out = ProjectSiteInfos(infos, 0, sourceFromA ? 0 : 1, targetLength, farPoint);
+        ASSERT_FALSE(out.empty()) << "trial " << trial;
+        for (int k = 0; k <= 20; ++k)
+        {
+            const double t = k / 20.0;
+            const Matrix<3, 1, double> x =
+                a.template Cast<double>() +
+                t * Matrix<3, 1, double>(Matrix<3, 1, double>(p.template Cast<double>()) - a.template Cast<double>());
+            const double expected = 0.5 + Length(Matrix<3, 1, double>(x - b.template Cast<double>()));
+            double lowest = std::numeric_limits<double>::infinity();
+            for (const SiteInfo<T>& info : out)
+                if (double(info.visibility.startFrac) <= t && t <= double(info.visibility.endFrac))
+                    lowest = std::min(lowest, std::hypot(t * double(targetLength) - double(info.position.x()),
+                                                         double(info.position.y())) +
+                                                  double(info.distance));
+            EXPECT_NEAR(lowest, expected, tolerance * (1 + expected)) << "trial " << trial << ", t " << t;
+        }
+        ++lit;
+    }
+    EXPECT_EQ(lit, 400);
+}
+
 } // namespace
 } // namespace Talvor::Geometry::VoronoiOnMesh

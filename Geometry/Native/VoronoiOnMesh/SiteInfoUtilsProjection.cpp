@@ -5,6 +5,7 @@
 #include "Geometry/Native/VoronoiOnMesh/SiteInfoUtils.h"
 #include "Geometry/Native/VoronoiOnMesh/SiteInfoUtilsDetail.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -55,11 +56,17 @@ std::vector<SiteInfo<T>> ProjectSiteInfos(const std::vector<SiteInfo<T>>& srcClo
     projected.reserve(3 * srcClosestSiteInfos.size());
     SiteInfo<T> vertexSource(-1, commonPoint, infinity, {T(0), T(1)}, {T(0), T(1)});
     const Vector2<T> sourceEdge = srcEdgePoint - commonPoint;
+    const T sourceEdgeLength = Length(sourceEdge);
+    // A source on the source edge's line (the far vertex, where an earlier step left a common-vertex
+    // source) lands a few units of rounding off it when unfolded; within this margin it counts as on it.
+    const T onLineMargin = T(8) * std::numeric_limits<T>::epsilon() * sourceEdgeLength;
 
     for (const SiteInfo<T>& source : srcClosestSiteInfos)
     {
         // On the crossed triangle's side of the source edge: no straight path through it.
-        if ((source.position - commonPoint) % posCrossIfAboveSrcEdge > T(0))
+        const T side = (source.position - commonPoint) % posCrossIfAboveSrcEdge;
+        if (side > T(0) &&
+            side > onLineMargin * std::max(Length(Vector2<T>(source.position - commonPoint)), sourceEdgeLength))
             continue;
         const SiteInfoVisibility<T>& window = sourceReversed == 1 ? source.reversedVisibility : source.visibility;
         const Vector2<T> windowStart = commonPoint + window.startFrac * sourceEdge;
