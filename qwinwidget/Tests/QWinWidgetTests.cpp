@@ -237,6 +237,22 @@ TEST_F(QWinWidgetTest, ModalChildDisablesTheNativeParentOnceUntilItHides)
     EXPECT_EQ(GetFocus(), nativeControl);
 }
 
+TEST_F(QWinWidgetTest, TheFirstRememberedNativeFocusIsTheOneGivenBack)
+{
+    const HWND firstControl = GetMaxSdkControl().CreateNativeWindow(600, 50, 80, 20);
+    const HWND laterControl = GetMaxSdkControl().CreateNativeWindow(600, 80, 80, 20);
+    SetFocus(firstControl);
+    GetMaxSdkControl().MoveNativeWindow(parent_, 100, 50, 201, 101);
+    QWinWidget host(parent_);
+    host.showAtCenter();
+    EXPECT_EQ(host.geometry().topLeft(), QPoint(200, 100));
+    SetFocus(laterControl);
+    QDialog dialog(&host);
+    dialog.show();
+    dialog.hide();
+    EXPECT_EQ(GetFocus(), firstControl);
+}
+
 TEST_F(QWinWidgetTest, ModelessChildNeverDisablesTheNativeParent)
 {
     QWinWidget host(parent_);
