@@ -482,17 +482,20 @@ TYPED_TEST(VoronoiOnMeshTest, EveryVertexOfASphereGetsADistance)
 {
     using T = TypeParam;
     // About 10,000 triangles, with pole edges shorter than the tolerance; the benchmark measures larger
-    // spheres.
+    // spheres. The second site is a vertex: the triangles around it must all be lit from it directly
+    // (seeded from one of them only, a vertex two rings away was 12 % too far).
     Voronoi<T> v(Testing::ToTriangleArrays(Testing::MakeUvSphere<T>(50, 100, T(1), Vector<T>::Zero())));
-    const Vector<T> site(T(0), T(0.6), T(0.8));
-    v.SetSites({site});
-    EXPECT_TRUE(v.voronoi.HasConverged());
-    for (std::size_t i = 0; i < v.mesh.vertices.size(); ++i)
+    for (const Vector<T>& site : {Vector<T>(T(0), T(0.6), T(0.8)), v.mesh.vertices[3857]})
     {
-        const T d = v.DistanceAt(v.mesh.vertices[i]);
-        // The great-circle distance on the unit sphere; the mesh's chords are slightly shorter.
-        const double arc = std::acos(std::clamp(double(Dot(v.mesh.vertices[i], site)), -1.0, 1.0));
-        ASSERT_NEAR(d, arc, 5e-3 + 2e-3 * arc) << i;
+        v.SetSites({site});
+        EXPECT_TRUE(v.voronoi.HasConverged());
+        for (std::size_t i = 0; i < v.mesh.vertices.size(); ++i)
+        {
+            const T d = v.DistanceAt(v.mesh.vertices[i]);
+            // The great-circle distance on the unit sphere; the mesh's chords are slightly shorter.
+            const double arc = std::acos(std::clamp(double(Dot(v.mesh.vertices[i], site)), -1.0, 1.0));
+            ASSERT_NEAR(d, arc, 5e-3 + 2e-3 * arc) << i;
+        }
     }
 }
 

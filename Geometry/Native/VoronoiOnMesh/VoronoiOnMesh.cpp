@@ -171,26 +171,69 @@ void VoronoiOnMesh<T>::PushAcross(Front& next, std::uint32_t edge, std::uint32_t
 }
 
 template <typename T>
-typename VoronoiOnMesh<T>::Front VoronoiOnMesh<T>::SeedSites()
+void VoronoiOnMesh<T>::SeedTriangle(Front& front, std::size_t site, std::uint32_t t)
 {
     const std::vector<Vector>& vertices = *vertices_;
+    const std::vector<SiteInfo<T>> source{SiteInfo<T>(static_cast<std::int32_t>(site))};
+    for (int k = 0; k < 3; ++k)
+    {
+        const std::uint32_t e = edgeTables_.faceEdges[t][static_cast<std::size_t>(k)];
+        const std::array<std::uint32_t, 2>& edge = edgeTables_.edges[e];
+        UpdateEdge(edgeSiteInfos_[e], source, edgeTables_.edgeFaces[e][1] == t ? 1 : 0, 0, 0, 1, vertices[edge[1]],
+                   vertices[edge[0]], sites_[site]);
+        PushAcross(front, e, t);
+    }
+}
+
+template <typename T>
+typename VoronoiOnMesh<T>::Front VoronoiOnMesh<T>::SeedSites()
+{
+    constexpr T tolerance = Tolerance<T>;
+    const std::vector<Vector>& vertices = *vertices_;
+    const std::vector<Face>& faces = *faces_;
     Front front;
     front.reserve(3 * sites_.size());
-    std::vector<SiteInfo<T>> source(1);
     for (std::size_t i = 0; i < sites_.size(); ++i)
     {
-        const int triangle = distanceMesh_.GetClosestSurfacePosition(sites_[i], nullptr).triangleIndex;
+        const Vector& site = sites_[i];
+        const int triangle = distanceMesh_.GetClosestSurfacePosition(site, nullptr).triangleIndex;
         if (triangle < 0)
             continue;
         const auto t = static_cast<std::uint32_t>(triangle);
-        source.front() = SiteInfo<T>(static_cast<std::int32_t>(i));
+        SeedTriangle(front, i, t);
+
+        // A site on a vertex or an edge of its triangle lies in the triangles around it as well. They
+        // are seeded too: propagation cannot carry a source that lies on the edge it crosses, and
+        // would reach their far edges only bent around their corners.
+        const Face& face = faces[t];
+        bool atVertex = false;
+        for (const std::uint32_t corner : face)
+        {
+            if (!(Length(Vector(site - vertices[corner])) < tolerance))
+                continue;
+            atVertex = true;
+            for (std::size_t f = 0; f < faces.size(); ++f)
+                if (f != t && (faces[f][0] == corner || faces[f][1] == corner || faces[f][2] == corner))
+                    SeedTriangle(front, i, static_cast<std::uint32_t>(f));
+            break;
+        }
+        if (atVertex)
+            continue;
         for (int k = 0; k < 3; ++k)
         {
             const std::uint32_t e = edgeTables_.faceEdges[t][static_cast<std::size_t>(k)];
-            const std::array<std::uint32_t, 2>& edge = edgeTables_.edges[e];
-            UpdateEdge(edgeSiteInfos_[e], source, edgeTables_.edgeFaces[e][1] == t ? 1 : 0, 0, 0, 1, vertices[edge[1]],
-                       vertices[edge[0]], sites_[i]);
-            PushAcross(front, e, t);
+            const std::array<std::uint32_t, 2>& faceIndices = edgeTables_.edgeFaces[e];
+            if (faceIndices[1] == EdgeTables::NoFace)
+                continue;
+            const Vector& a = vertices[edgeTables_.edges[e][0]];
+            const Vector& b = vertices[edgeTables_.edges[e][1]];
+            const Vector along = b - a;
+            const T lengthSquared = LengthSquared(along);
+            if (!(lengthSquared > T(0)))
+                continue;
+            const T f = std::clamp(Dot(Vector(site - a), along) / lengthSquared, T(0), T(1));
+            if (Length(Vector(site - (a + f * along))) < tolerance)
+                SeedTriangle(front, i, faceIndices[0] == t ? faceIndices[1] : faceIndices[0]);
         }
     }
     return front;

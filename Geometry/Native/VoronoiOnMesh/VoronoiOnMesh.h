@@ -108,6 +108,8 @@ private:
 
     void Propagate();
     Front SeedSites();
+    // Puts the site's own info on the triangle's three edges and the edges into the front.
+    void SeedTriangle(Front& front, std::size_t site, std::uint32_t triangle);
     void PropagateRound(Front& front);
     // Adds (edge, the edge's triangle that is not face) to the next front once per round.
     void PushAcross(Front& next, std::uint32_t edge, std::uint32_t face);
