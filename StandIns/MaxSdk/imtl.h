@@ -24,7 +24,7 @@ class RenderGlobalContext;
 class IRenderElement;
 
 // Coordinate frames of the shading context: the context's own (camera) space, world and object space.
-enum RefFrame
+enum RefFrame : int
 {
     REF_CAMERA = 0,
     REF_WORLD = 1,
