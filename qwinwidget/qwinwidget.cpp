@@ -116,9 +116,9 @@ void QWinWidget::childEvent(QChildEvent* event)
     {
         if (event->type() == QEvent::ChildAdded)
             child->installEventFilter(this);
-        else if (event->type() == QEvent::ChildRemoved && reenableParent_)
+        else if (event->type() == QEvent::ChildRemoved && child == disablingChild_)
         {
-            reenableParent_ = false;
+            disablingChild_ = nullptr;
             EnableWindow(parent_, TRUE);
             child->removeEventFilter(this);
         }
@@ -138,18 +138,19 @@ bool QWinWidget::eventFilter(QObject* watched, QEvent* event)
         {
             rememberNativeFocus();
             hide();
-            if (widget->isModal() && !reenableParent_)
+            if (widget->isModal() && disablingChild_ == nullptr)
             {
                 EnableWindow(parent_, FALSE);
-                reenableParent_ = true;
+                disablingChild_ = widget;
             }
         }
         break;
     case QEvent::Hide:
-        if (reenableParent_)
+        // Another child window hiding must not free the host while the modal one is still up.
+        if (widget == disablingChild_)
         {
             EnableWindow(parent_, TRUE);
-            reenableParent_ = false;
+            disablingChild_ = nullptr;
         }
         // Only a top-level window hands the focus back: an inner control that hides keeps it in the panel.
         if (widget->isWindow())

@@ -44,5 +44,7 @@ protected:
 private:
     HWND parent_;
     HWND previousFocus_ = nullptr;
-    bool reenableParent_ = false;
+    // The modal child window that disabled the native parent, null while the parent is not disabled for one.
+    // Only compared, never used: it may be on its way out when it is removed.
+    const QObject* disablingChild_ = nullptr;
 };

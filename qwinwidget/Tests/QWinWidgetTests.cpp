@@ -281,6 +281,26 @@ TEST_F(QWinWidgetTest, RemovingAShownModalChildEnablesTheNativeParentAgain)
     EXPECT_EQ(CallsOf(WindowCallKind::EnableWindow).size(), 2u);
 }
 
+// Only the modal window that disabled the native parent enables it again: another child window hiding or
+// going away while it is up leaves the host disabled.
+TEST_F(QWinWidgetTest, OtherChildrenLeaveTheNativeParentDisabledWhileTheModalChildIsUp)
+{
+    QWinWidget host(parent_);
+    QDialog modal(&host);
+    modal.setModal(true);
+    QDialog toolWindow(&host);
+    auto* passingWindow = new QDialog(&host);
+    modal.show();
+    toolWindow.show();
+    toolWindow.hide();
+    EXPECT_FALSE(GetMaxSdkControl().IsWindowEnabled(parent_));
+    delete passingWindow;
+    EXPECT_FALSE(GetMaxSdkControl().IsWindowEnabled(parent_));
+    modal.hide();
+    EXPECT_TRUE(GetMaxSdkControl().IsWindowEnabled(parent_));
+    EXPECT_EQ(CallsOf(WindowCallKind::EnableWindow).size(), 2u);
+}
+
 TEST_F(QWinWidgetTest, ClosingADeleteOnCloseChildActivatesTheParentAndDeletesTheWidget)
 {
     QPointer<QWinWidget> host = new QWinWidget(parent_);
