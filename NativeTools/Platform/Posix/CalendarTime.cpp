@@ -2,6 +2,7 @@
 // every platform. tzset is called before each local conversion so that a changed "TZ" takes effect, as
 // mktime does on its own.
 #include "NativeTools/Platform/CalendarTime.h"
+#include "NativeTools/Platform/TimeRecord.h"
 
 #include "NativeTools/TextConversions.h"
 
@@ -13,34 +14,6 @@ namespace Talvor::Platform
 {
 namespace
 {
-
-bool IsInSupportedRange(std::int64_t time)
-{
-    return time >= MinimumTime && time <= MaximumTime;
-}
-
-struct tm ToTm(const TimeFields& fields)
-{
-    struct tm record
-    {
-    };
-    record.tm_sec = fields.second;
-    record.tm_min = fields.minute;
-    record.tm_hour = fields.hour;
-    record.tm_mday = fields.day;
-    record.tm_mon = fields.month;
-    record.tm_year = fields.year;
-    record.tm_wday = fields.weekDay;
-    record.tm_yday = fields.yearDay;
-    record.tm_isdst = fields.daylightSaving;
-    return record;
-}
-
-TimeFields FromTm(const struct tm& record)
-{
-    return {record.tm_sec,  record.tm_min,  record.tm_hour, record.tm_mday, record.tm_mon,
-            record.tm_year, record.tm_wday, record.tm_yday, record.tm_isdst};
-}
 
 bool FieldsFromSeconds(std::int64_t time, TimeFields& fields, struct tm* (*convert)(const time_t*, struct tm*))
 {

@@ -1,4 +1,6 @@
-#include "NativeTools/Platform/Clipboard.h"
+// Stands in for the system clipboard: this build has no desktop session to share it with, so the clipboard
+// lives in the process (one text, guarded by a lock).
+#include "NativeTools/Platform/SystemCalls.h"
 
 #include <mutex>
 #include <optional>
@@ -12,7 +14,6 @@ struct ClipboardState
 {
     std::mutex mutex;
     std::optional<std::string> text;
-    bool available = true;
 };
 
 ClipboardState& State()
@@ -23,38 +24,29 @@ ClipboardState& State()
 
 } // namespace
 
-bool WriteClipboardText(std::string_view text)
+bool System::WriteClipboardText(std::string_view text)
 {
     ClipboardState& state = State();
     std::lock_guard lock(state.mutex);
-    if (!state.available)
-        return false;
     state.text.emplace(text);
     return true;
 }
 
-bool ReadClipboardText(std::string& text)
+bool System::ReadClipboardText(std::string& text)
 {
     ClipboardState& state = State();
     std::lock_guard lock(state.mutex);
-    if (!state.available || !state.text)
+    if (!state.text)
         return false;
     text = *state.text;
     return true;
 }
 
-void ClearClipboard()
+void System::ClearClipboard()
 {
     ClipboardState& state = State();
     std::lock_guard lock(state.mutex);
     state.text.reset();
-}
-
-void SetClipboardAvailable(bool available)
-{
-    ClipboardState& state = State();
-    std::lock_guard lock(state.mutex);
-    state.available = available;
 }
 
 } // namespace Talvor::Platform

@@ -3,13 +3,13 @@
 #include "NativeTools/Platform/Debugger.h"
 
 #include "NativeTools/Platform/CodePage.h"
+#include "NativeTools/Platform/SystemCalls.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <signal.h>
 #include <string>
 #include <time.h>
@@ -18,18 +18,6 @@ namespace Talvor::Platform
 {
 namespace
 {
-struct SinkState
-{
-    std::mutex mutex;
-    DebugOutputSink sink;
-};
-
-SinkState& GetSinkState()
-{
-    static SinkState state;
-    return state;
-}
-
 // Debugger presence for the output path, which runs for every log line: procfs is asked at most once
 // a second.
 bool IsDebuggerAttachedRecently()
@@ -72,15 +60,8 @@ void TriggerBreakpoint()
     raise(SIGTRAP);
 }
 
-void WriteDebugOutput(std::string_view text)
+void System::WriteDebugOutput(std::string_view text)
 {
-    SinkState& state = GetSinkState();
-    std::lock_guard lock(state.mutex);
-    if (state.sink)
-    {
-        state.sink(text);
-        return;
-    }
     if (IsDebuggerAttachedRecently())
     {
         std::fwrite(text.data(), 1, text.size(), stderr);
@@ -88,20 +69,12 @@ void WriteDebugOutput(std::string_view text)
     }
 }
 
-void WriteDebugOutputWide(std::wstring_view text)
+void System::WriteDebugOutputWide(std::wstring_view text)
 {
     // The POSIX conversion takes views of any length.
     std::string narrow;
     AppendWideAsAnsi(text, narrow);
     WriteDebugOutput(narrow);
-}
-
-DebugOutputSink SetDebugOutputSinkForTesting(DebugOutputSink sink)
-{
-    SinkState& state = GetSinkState();
-    std::lock_guard lock(state.mutex);
-    std::swap(state.sink, sink);
-    return sink;
 }
 
 } // namespace Talvor::Platform

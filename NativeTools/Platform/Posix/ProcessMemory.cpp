@@ -1,34 +1,15 @@
 // Stands in for the process memory counters: Linux has no page-file commit figure, so both counters are
 // the anonymous resident memory (resident minus file-backed and shared pages) from procfs.
-#include "NativeTools/Platform/ProcessMemory.h"
+#include "NativeTools/Platform/SystemCalls.h"
 
-#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
-#include <mutex>
-#include <optional>
 #include <unistd.h>
 
 namespace Talvor::Platform
 {
-namespace
+bool System::QueryProcessMemoryCounters(ProcessMemoryCounters& counters)
 {
-std::mutex testCountersMutex;
-std::optional<ProcessMemoryCounters> testCounters;
-std::atomic<bool> haveTestCounters{false};
-} // namespace
-
-bool QueryProcessMemoryCounters(ProcessMemoryCounters& counters)
-{
-    if (haveTestCounters.load(std::memory_order_acquire))
-    {
-        std::lock_guard lock(testCountersMutex);
-        if (testCounters)
-        {
-            counters = *testCounters;
-            return true;
-        }
-    }
     // Every log record asks for the counters: the file stays open and is re-read from its start, which
     // regenerates its content and costs a fraction of an open and close.
     static const int file = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
@@ -49,16 +30,6 @@ bool QueryProcessMemoryCounters(ProcessMemoryCounters& counters)
     counters.privateBytes = privatePages * pageBytes;
     counters.pagefileBytes = counters.privateBytes;
     return true;
-}
-
-void SetProcessMemoryCountersForTesting(const ProcessMemoryCounters* counters)
-{
-    std::lock_guard lock(testCountersMutex);
-    if (counters != nullptr)
-        testCounters = *counters;
-    else
-        testCounters.reset();
-    haveTestCounters.store(counters != nullptr, std::memory_order_release);
 }
 
 } // namespace Talvor::Platform

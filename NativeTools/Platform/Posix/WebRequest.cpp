@@ -1,5 +1,5 @@
 // Stands in for WinHTTP: libcurl with one easy handle per request, certificate checks left on.
-#include "NativeTools/Platform/WebRequest.h"
+#include "NativeTools/Platform/SystemCalls.h"
 
 #include <curl/curl.h>
 
@@ -47,23 +47,6 @@ struct HeaderListDeleter
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-// The host as a name or address that a resolver looks up. Anything else (a '@', '#', '?', '/' or blank) would
-// make the address rebuilt below name another host than the one given, with the credentials going there.
-bool IsHostName(const std::string& host)
-{
-    if (host.empty())
-        return false;
-    for (const char c : host)
-    {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool allowed = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                             (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte >= 0x80;
-        if (!allowed)
-            return false;
-    }
-    return true;
-}
-
 std::string BuildUrl(const WebRequest& request)
 {
     std::string url = request.secure ? "https://" : "http://";
@@ -76,10 +59,8 @@ std::string BuildUrl(const WebRequest& request)
 
 } // namespace
 
-WebOutcome SendWebRequest(const WebRequest& request, int& status, std::string& body)
+WebOutcome System::SendWebRequest(const WebRequest& request, int& status, std::string& body)
 {
-    if (!IsHostName(request.host) || (!request.path.empty() && request.path.front() != '/'))
-        return WebOutcome::Failed;
     if (!InitializeCurl())
         return WebOutcome::Failed;
     std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
