@@ -1,0 +1,56 @@
+#include "NativeTools/Platform/DynamicLibrary.h"
+
+#include "NativeTools/Platform/SystemError.h"
+#include "NativeTools/TextConversions.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace Talvor::Platform
+{
+
+LibraryHandle OpenLibrary(const std::string& path, std::string& errorText)
+{
+    const std::wstring widePath = Utf8ToUtf16(path);
+    // No error box for a missing library: the caller reports it.
+    const HMODULE module = LoadLibraryExW(widePath.c_str(), nullptr, 0);
+    if (!module)
+    {
+        const int error = GetLastSystemError();
+        errorText = GetSystemErrorMessage(error);
+        if (errorText.empty())
+            errorText = "the library cannot be loaded (error " + std::to_string(error) + ")";
+    }
+    return reinterpret_cast<LibraryHandle>(module);
+}
+
+void* FindLibrarySymbol(LibraryHandle library, const char* name)
+{
+    if (!library || !name)
+        return nullptr;
+    return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(library), name));
+}
+
+bool CloseLibrary(LibraryHandle library)
+{
+    return library && FreeLibrary(reinterpret_cast<HMODULE>(library)) != FALSE;
+}
+
+std::string GetLibraryFilePath(LibraryHandle library)
+{
+    // The path can be longer than MAX_PATH: grow until it fits.
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;)
+    {
+        const DWORD length =
+            GetModuleFileNameW(reinterpret_cast<HMODULE>(library), buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0)
+            return {};
+        if (length < buffer.size())
+            return Utf16ToUtf8(std::wstring_view(buffer.data(), length));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+} // namespace Talvor::Platform

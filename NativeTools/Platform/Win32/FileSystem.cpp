@@ -1,0 +1,157 @@
+// The Win32 file system through the wide API: paths are UTF-16 as they stand; narrow paths are in the ANSI
+// code page and converted first.
+#include "NativeTools/Platform/FileSystem.h"
+
+#include "NativeTools/Platform/Win32/OwnerOnlySecurity.h"
+#include "NativeTools/TextConversions.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace Talvor::Platform
+{
+namespace
+{
+
+// A path with an embedded NUL would name a different, shorter path at the system call: it names nothing.
+bool ToSystemPath(std::wstring_view path, std::wstring& systemPath)
+{
+    if (path.find(L'\0') != std::wstring_view::npos)
+        return false;
+    systemPath.assign(path);
+    return true;
+}
+
+bool ToSystemPath(std::string_view path, std::wstring& systemPath)
+{
+    if (path.find('\0') != std::string_view::npos)
+        return false;
+    systemPath = AnsiToWide(path);
+    return true;
+}
+
+template <typename Stream, typename Path>
+void OpenSystemPath(Stream& stream, Path path, std::ios_base::openmode mode)
+{
+    std::wstring systemPath;
+    // The C runtime's opens deny no other handle, which is the sharing the library asks for.
+    if (ToSystemPath(path, systemPath) && QueryPathKind(systemPath) != PathKind::Directory)
+        stream.open(std::filesystem::path(systemPath), mode);
+    else
+        stream.setstate(std::ios_base::failbit);
+}
+
+} // namespace
+
+PathKind QueryPathKind(std::wstring_view path)
+{
+    std::wstring systemPath;
+    if (!ToSystemPath(path, systemPath) || systemPath.empty())
+        return PathKind::Missing;
+    const DWORD attributes = GetFileAttributesW(systemPath.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return PathKind::Missing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::Directory : PathKind::File;
+}
+
+bool MakeDirectory(std::wstring_view path)
+{
+    std::wstring systemPath;
+    return ToSystemPath(path, systemPath) && CreateDirectoryW(systemPath.c_str(), nullptr) != FALSE;
+}
+
+bool RemoveEmptyDirectoryAt(std::wstring_view path)
+{
+    std::wstring systemPath;
+    return ToSystemPath(path, systemPath) && RemoveDirectoryW(systemPath.c_str()) != FALSE;
+}
+
+bool RemoveFileAt(std::wstring_view path)
+{
+    std::wstring systemPath;
+    if (!ToSystemPath(path, systemPath))
+        return false;
+    const DWORD attributes = GetFileAttributesW(systemPath.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return false;
+    return DeleteFileW(systemPath.c_str()) != FALSE;
+}
+
+bool CreateOwnerOnlyFile(std::wstring_view path)
+{
+    std::wstring systemPath;
+    OwnerOnlySecurity security;
+    if (!ToSystemPath(path, systemPath) || !security.IsValid())
+        return false;
+    // CREATE_NEW also refuses a link planted at the path.
+    const HANDLE file = CreateFileW(systemPath.c_str(), GENERIC_WRITE, 0, security.Attributes(), CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(file);
+    return true;
+}
+
+std::wstring QueryCurrentDirectory()
+{
+    const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0)
+        return {};
+    std::vector<wchar_t> buffer(needed);
+    const DWORD length = GetCurrentDirectoryW(needed, buffer.data());
+    if (length == 0 || length >= needed)
+        return {};
+    return std::wstring(buffer.data(), length);
+}
+
+bool ChangeCurrentDirectory(std::wstring_view path)
+{
+    std::wstring systemPath;
+    return ToSystemPath(path, systemPath) && SetCurrentDirectoryW(systemPath.c_str()) != FALSE;
+}
+
+std::wstring GetSystemTempDirectory()
+{
+    wchar_t buffer[MAX_PATH + 2];
+    const DWORD length = GetTempPathW(MAX_PATH + 2, buffer);
+    if (length == 0 || length > MAX_PATH + 1)
+        return L"C:\\Windows\\Temp";
+    std::wstring folder(buffer, length);
+    // GetTempPath closes the folder with a separator; the standard library's form has none.
+    while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/'))
+        folder.pop_back();
+    return folder;
+}
+
+std::filesystem::path ToFileSystemPath(std::wstring_view path)
+{
+    return std::filesystem::path(std::wstring(path));
+}
+
+std::wstring FromFileSystemPath(const std::filesystem::path& path)
+{
+    return path.native();
+}
+
+void OpenFileStream(std::ifstream& stream, std::wstring_view path, std::ios_base::openmode mode)
+{
+    OpenSystemPath(stream, path, mode);
+}
+
+void OpenFileStream(std::ofstream& stream, std::wstring_view path, std::ios_base::openmode mode)
+{
+    OpenSystemPath(stream, path, mode);
+}
+
+void OpenFileStreamAnsi(std::ifstream& stream, std::string_view path, std::ios_base::openmode mode)
+{
+    OpenSystemPath(stream, path, mode);
+}
+
+void OpenFileStreamAnsi(std::ofstream& stream, std::string_view path, std::ios_base::openmode mode)
+{
+    OpenSystemPath(stream, path, mode);
+}
+
+} // namespace Talvor::Platform
