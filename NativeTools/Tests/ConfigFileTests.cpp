@@ -6,6 +6,7 @@
 #include "NativeTools/Tests/ScratchFolder.h"
 #include "Testing/NativeTools/LogCapture.h"
 #include "Testing/NativeTools/PlantedFiles.h"
+#include "Testing/NativeTools/PlatformOnly.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -96,6 +97,7 @@ TEST(ConfigFileTest, GetValueFindsLinesThatBeginWithTheKeyAndEquals)
 
 TEST(ConfigFileTest, MissingFileFindsNothingAndIsCreatedBySetValue)
 {
+    TALVOR_SKIP_ON_WINDOWS("POSIX links, file modes and FIFOs");
     ScratchFolder folder;
     ConfigFile config(folder.Wide("Wrenlo.ini"));
     EXPECT_FALSE(config.Exists());
@@ -137,6 +139,7 @@ TEST(ConfigFileTest, AValueCannotAddASettingOfItsOwn)
 
 TEST(ConfigFileTest, ANewFileIsNeverOpenToOthersAndAPlantedTemporaryIsNotFollowed)
 {
+    TALVOR_SKIP_ON_WINDOWS("POSIX links, file modes and FIFOs");
     ScratchFolder folder;
     const std::filesystem::path target = folder.Path() / "Wrenlo.ini";
     // Writes that find their temporary name taken by a link fail without touching what it points to.
@@ -159,6 +162,7 @@ TEST(ConfigFileTest, ANewFileIsNeverOpenToOthersAndAPlantedTemporaryIsNotFollowe
 
 TEST(ConfigFileTest, SetValueReplacesTheFirstSettingAndKeepsEveryOtherLine)
 {
+    TALVOR_SKIP_ON_WINDOWS("the POSIX file layout of the settings file");
     ScratchFolder folder;
     const std::string path = folder.WriteFile("a.ini", "; comment\n\nUSER_KEY=old\nCONTEXT_KEY=c\nUSER_KEY=dup\nlast");
     std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
@@ -249,6 +253,7 @@ TEST(ConfigFileTest, WideValuesTravelAsUtf8AndNumbersParse)
 
 TEST(ConfigFileTest, PathsOutsideTheAnsiCodePageWork)
 {
+    TALVOR_SKIP_ON_WINDOWS("the POSIX build's UTF-8 ANSI code page");
     ScratchFolder folder;
     std::filesystem::create_directory(folder.Path() /
                                       "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 \xE8\xA8\xAD\xE5\xAE\x9A");
@@ -264,6 +269,7 @@ TEST(ConfigFileTest, PathsOutsideTheAnsiCodePageWork)
 
 TEST(ConfigFileTest, WritesThroughASymbolicLinkKeepTheLink)
 {
+    TALVOR_SKIP_ON_WINDOWS("POSIX links, file modes and FIFOs");
     ScratchFolder folder;
     const std::string target = folder.WriteFile("real.ini", "A=1\n");
     std::filesystem::create_symlink(target, folder.Path() / "link.ini");
@@ -320,6 +326,7 @@ bool IsLockedFile(std::wstring_view path)
 // The same rules as the permission test above, for any user, root included.
 TEST(ConfigFileTest, AFileThatCannotBeOpenedIsLeftAloneAndTheCallFails)
 {
+    TALVOR_SKIP_ON_WINDOWS("POSIX links, file modes and FIFOs");
     struct Case
     {
         const char* name;
@@ -354,6 +361,7 @@ TEST(ConfigFileTest, AFileThatCannotBeOpenedIsLeftAloneAndTheCallFails)
 // host's start), nor read without end (a device), nor taken for the user's settings (another user's file).
 TEST(ConfigFileTest, OnlyARegularFileOfThisUserIsReadOrReplaced)
 {
+    TALVOR_SKIP_ON_WINDOWS("POSIX links, file modes and FIFOs");
     struct Case
     {
         const char* name;
@@ -483,6 +491,7 @@ TEST(ConfigFileConcurrencyTest, DISABLED_WriterProcess)
 
 TEST(ConfigFileConcurrencyTest, WritersInSeveralProcessesLoseNoUpdate)
 {
+    TALVOR_SKIP_ON_WINDOWS("helper processes started the POSIX way");
     ScratchFolder folder;
     const std::string program = Platform::GetLibraryFilePath(nullptr);
     ASSERT_FALSE(program.empty());

@@ -4,6 +4,7 @@
 #include "NativeTools/ProcessInfo.h"
 #include "NativeTools/TextConversions.h"
 #include "Testing/NativeTools/LogCapture.h"
+#include "Testing/NativeTools/PlatformOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,7 @@ protected:
 
 TEST_F(CrashHandlerTest, InstallKeepsTheLoadPathAndChangesNothingUntilUninstalled)
 {
+    TALVOR_SKIP_ON_WINDOWS("the POSIX text dump and its loader");
     const std::wstring loadPath = GetCrashDumpPath();
     EXPECT_TRUE(
         std::regex_search(Utf16ToUtf8(loadPath), std::regex("/Crash_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.dmp$")))
@@ -130,6 +132,7 @@ TEST_F(CrashHandlerTest, MainThreadWritesTheDumpAndWorkersOnlyLog)
 
 TEST_F(CrashHandlerTest, WriteMiniDumpKindsAndFailures)
 {
+    TALVOR_SKIP_ON_WINDOWS("the POSIX text dump and its loader");
     LogCapture log;
     EXPECT_FALSE(WriteMiniDump(nullptr, NoDump, PathIn("none.dmp")));
     EXPECT_FALSE(FileExists(PathIn("none.dmp")));
@@ -174,6 +177,8 @@ TEST_F(CrashHandlerTest, ADumpThatFailsWhileBeingWrittenIsRemoved)
         << lines[1].message;
 }
 
+#if !defined(_WIN32)
+// Ended by a signal: POSIX only (a Windows process ends with an exception code instead).
 TEST_F(CrashHandlerTest, ARealFaultWritesTheDumpBeforeTheProcessEnds)
 {
     // The child is a fork at this point, so it sees the same folder; its thread is the main thread there.
@@ -189,6 +194,7 @@ TEST_F(CrashHandlerTest, ARealFaultWritesTheDumpBeforeTheProcessEnds)
     const std::string dump = ReadFileContents(path);
     EXPECT_NE(dump.find("Signal: 11 (SIGSEGV)\n"), std::string::npos) << dump;
 }
+#endif
 
 } // namespace
 } // namespace Talvor

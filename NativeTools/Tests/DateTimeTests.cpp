@@ -1,6 +1,7 @@
 #include "NativeTools/DateTime.h"
 
 #include "ScratchFolder.h"
+#include "Testing/NativeTools/PlatformOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,7 @@ void ExpectThrowsWithMessage(const std::function<void()>& action, const std::str
 
 TEST_F(DateTimeTest, LocalValuesAreNormalisedAndUtcValuesKeptAsGiven)
 {
+    TALVOR_SKIP_ON_WINDOWS("IANA time-zone names in TZ, which the Windows C runtime does not read");
     EXPECT_EQ(Fields(DateTime(2024, 2, 30, 0, 0, 0, 0)), "2024-3-1 0:0:0 wday 5 yday 60 dst 0 utc 0");
     EXPECT_EQ(Fields(DateTime(2024, 2, 30, 0, 0, 0, 1)), "2024-2-30 0:0:0 wday 0 yday 0 dst 0 utc 1");
     // Under daylight-saving time the requested wall-clock time is kept, not moved into the next day.
@@ -73,6 +75,7 @@ TEST_F(DateTimeTest, CalendarFieldsOutOfRangeThrow)
 
 TEST_F(DateTimeTest, ParseWithTheDefaultFormat)
 {
+    TALVOR_SKIP_ON_WINDOWS("IANA time-zone names in TZ, which the Windows C runtime does not read");
     const std::pair<const char*, const char*> accepted[] = {
         {"2024-03-05", "2024-3-5 0:0:0 wday 2 yday 64 dst 0 utc 0"},
         {"2024-3-5 07:05:09", "2024-3-5 7:5:9 wday 2 yday 64 dst 0 utc 0"},
@@ -111,6 +114,7 @@ TEST_F(DateTimeTest, ParseWithOwnFormats)
 
 TEST_F(DateTimeTest, FormatUsesTheRuntimeCodesAndGivesEmptyTextForWhatItCannotFormat)
 {
+    TALVOR_SKIP_ON_WINDOWS("IANA time-zone names in TZ, which the Windows C runtime does not read");
     const DateTime value(2024, 3, 5, 7, 5, 9, 0);
     EXPECT_EQ(value.Format(L"%Y-%m-%d %H:%M:%S"), L"2024-03-05 07:05:09");
     EXPECT_EQ(value.Format(L"%Y-%m-%d_%H-%M-%S"), L"2024-03-05_07-05-09");
@@ -157,6 +161,7 @@ TEST_F(DateTimeTest, ComparisonsLookAtTheCalendarFieldsOnly)
 
 TEST_F(DateTimeTest, ConversionsBetweenLocalTimeAndUtc)
 {
+    TALVOR_SKIP_ON_WINDOWS("IANA time-zone names in TZ, which the Windows C runtime does not read");
     const DateTime summer(2024, 7, 15, 12, 0, 0, 0);
     const DateTime summerUtc = summer.ToUtc();
     EXPECT_EQ(Fields(summerUtc), "2024-7-15 10:0:0 wday 1 yday 196 dst 0 utc 1");
@@ -178,6 +183,7 @@ TEST_F(DateTimeTest, ConversionsBetweenLocalTimeAndUtc)
 
 TEST_F(DateTimeTest, UtcOffsetFollowsDaylightSavingTime)
 {
+    TALVOR_SKIP_ON_WINDOWS("IANA time-zone names in TZ, which the Windows C runtime does not read");
     EXPECT_EQ(DateTime(2024, 1, 15, 12, 0, 0, 0).GetUtcOffsetMinutes(), 60);
     EXPECT_EQ(DateTime(2024, 7, 15, 12, 0, 0, 0).GetUtcOffsetMinutes(), 120);
     EXPECT_EQ(DateTime(2024, 7, 15, 12, 0, 0, 1).GetUtcOffsetMinutes(), 0);
@@ -188,6 +194,7 @@ TEST_F(DateTimeTest, UtcOffsetFollowsDaylightSavingTime)
 
 TEST_F(DateTimeTest, ShiftsAddExactElapsedTime)
 {
+    TALVOR_SKIP_ON_WINDOWS("IANA time-zone names in TZ, which the Windows C runtime does not read");
     const DateTime start(2024, 3, 30, 12, 0, 0, 0);
     // The night to 31 March is one hour short: a day later is 13:00 on the wall clock.
     const DateTime dayLater = start.AddDays(1);
@@ -216,6 +223,7 @@ TEST_F(DateTimeTest, ShiftsOutOfTheRangeThrowTheUnit)
 
 TEST_F(DateTimeTest, DifferenceCountsSecondsAlsoAtTheStartOfTheRange)
 {
+    TALVOR_SKIP_ON_WINDOWS("IANA time-zone names in TZ, which the Windows C runtime does not read");
     const DateTime a(2024, 3, 5, 0, 0, 1, 1);
     const DateTime b(2024, 3, 5, 0, 0, 0, 1);
     EXPECT_EQ(a - b, 1);

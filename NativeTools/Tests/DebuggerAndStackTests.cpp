@@ -3,6 +3,7 @@
 #include "NativeTools/Platform/ProcessMemory.h"
 #include "NativeTools/ProcessInfo.h"
 #include "NativeTools/StackTrace.h"
+#include "Testing/NativeTools/PlatformOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,7 @@ __attribute__((noinline)) std::string TraceFromDepth(int frames, int depth)
 
 TEST(Debugger, OutputGoesUnchangedToTheDebuggerChannel)
 {
+    TALVOR_SKIP_ON_WINDOWS("the POSIX build's UTF-8 ANSI code page");
     CapturedDebugOutput output;
     OutputDebugText("line without break");
     OutputDebugText(std::string_view("abcdef").substr(1, 3));
@@ -78,6 +80,8 @@ TEST(Debugger, BreakpointsWithoutADebuggerLetTheProcessGoOn)
 
 TEST(StackTrace, OneFrameIsTheCaller)
 {
+    TALVOR_SKIP_ON_WINDOWS(
+        "names from the dynamic symbol table; the debug-help library under Wine finds none in a MinGW program");
     EXPECT_EQ(StackTraceProbe::TraceFromHere(1), "StackTraceProbe::TraceFromHere\n");
     const std::string three = StackTraceProbe::TraceFromDepth(5, 3);
     EXPECT_EQ(three,

@@ -4,11 +4,12 @@
 #include "NativeTools/PathUtilities.h"
 
 #include "ScratchFolder.h"
+#include "Testing/NativeTools/PlatformOnly.h"
+#include "Testing/NativeTools/ThreadBarrier.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <barrier>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -41,6 +42,7 @@ TEST_F(DirectoryTest, DirectoryExistsOnlyForDirectories)
 
 TEST_F(DirectoryTest, EnsureDirectoryCreatesTheLastComponentOnly)
 {
+    TALVOR_SKIP_ON_WINDOWS("the POSIX build's UTF-8 ANSI code page");
     EXPECT_TRUE(EnsureDirectory(folder_.Narrow()));
     EXPECT_TRUE(EnsureDirectory(folder_.Wide("new \u00e9")));
     EXPECT_TRUE(fs::is_directory(folder_.Path() / "new \u00e9"));
@@ -56,7 +58,7 @@ TEST_F(DirectoryTest, EnsureDirectorySucceedsForEveryThreadThatRacesToCreateIt)
     constexpr int rounds = 100;
     const std::wstring target = folder_.Wide("contested");
     std::atomic<int> failures{0};
-    std::barrier start(threadCount, [&]() noexcept { RemoveEmptyDirectory(target); });
+    Testing::ThreadBarrier start(threadCount, [&] { RemoveEmptyDirectory(target); });
     std::vector<std::thread> threads;
     for (int t = 0; t < threadCount; ++t)
         threads.emplace_back(
@@ -64,7 +66,7 @@ TEST_F(DirectoryTest, EnsureDirectorySucceedsForEveryThreadThatRacesToCreateIt)
             {
                 for (int round = 0; round < rounds; ++round)
                 {
-                    start.arrive_and_wait();
+                    start.ArriveAndWait();
                     if (!EnsureDirectory(target))
                         ++failures;
                 }
@@ -102,6 +104,7 @@ TEST_F(DirectoryTest, RemoveFileDeletesFilesButNoDirectories)
 
 TEST_F(DirectoryTest, CurrentDirectoryInTheAnsiCodePage)
 {
+    TALVOR_SKIP_ON_WINDOWS("the POSIX build's UTF-8 ANSI code page");
     fs::create_directory(folder_.Path() / "d\u00e9j\u00e0 \u20ac");
     const CurrentDirectoryChange change(folder_.Wide("d\u00e9j\u00e0 \u20ac"));
     ASSERT_TRUE(change.changed);

@@ -6,6 +6,7 @@
 #include "NativeTools/SpecialFolders.h"
 #include "NativeTools/TextConversions.h"
 #include "Testing/NativeTools/LogCapture.h"
+#include "Testing/NativeTools/PlatformOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ namespace
 
 TEST(DynamicLibraryTest, LoadsFindsAndFreesALibrary)
 {
+    TALVOR_SKIP_ON_WINDOWS("POSIX library names and procfs");
     ModuleHandle module = LoadDynamicLibrary(L"libm.so.6", nullptr);
     ASSERT_NE(module, nullptr);
     using Cosine = double (*)(double);
@@ -38,12 +40,14 @@ TEST(DynamicLibraryTest, LoadsFindsAndFreesALibrary)
 
 TEST(DynamicLibraryTest, ProgramDirectoryHasItsClosingSeparator)
 {
+    TALVOR_SKIP_ON_WINDOWS("POSIX library names and procfs");
     const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe");
     EXPECT_EQ(GetModuleDirectory(nullptr), Utf8ToUtf16(program.parent_path().string() + "/"));
 }
 
 TEST(DynamicLibraryTest, AMissingLibraryFillsTheErrorTextOrLogsAWarning)
 {
+    TALVOR_SKIP_ON_WINDOWS("POSIX library names and procfs");
     Testing::LogCapture log;
     std::string errorText;
     EXPECT_EQ(LoadDynamicLibrary(L"/talvor/missing/libnothing.so", &errorText), nullptr);
@@ -59,6 +63,7 @@ TEST(DynamicLibraryTest, AMissingLibraryFillsTheErrorTextOrLogsAWarning)
 
 TEST(DynamicLibraryTest, EnvironmentStringsReachChildProcesses)
 {
+    TALVOR_SKIP_ON_WINDOWS("POSIX programs and the POSIX shell");
     EXPECT_STREQ(GetLibrarySearchPathVariable(), "LD_LIBRARY_PATH");
     EXPECT_EQ(GetPathListSeparator(), ':');
     ASSERT_TRUE(SetEnvironmentString("TALVOR_CHILD_SEES", "value with blanks"));
@@ -70,6 +75,7 @@ TEST(DynamicLibraryTest, EnvironmentStringsReachChildProcesses)
 
 TEST(DynamicLibraryTest, PathsWithCharactersBeyondTheBasicPlaneReachTheSystemIntact)
 {
+    TALVOR_SKIP_ON_WINDOWS("POSIX library names and procfs");
     // U+1F600 in a folder name: a surrogate pair in wide text, one four-byte sequence on disk.
     Testing::ScratchFolder folder;
     const std::string emoji = "\xF0\x9F\x98\x80";
@@ -93,6 +99,7 @@ TEST(DynamicLibraryTest, PathsWithCharactersBeyondTheBasicPlaneReachTheSystemInt
 
 TEST(SpecialFoldersTest, FoldersComeFromTheXdgVariablesAndAreCreated)
 {
+    TALVOR_SKIP_ON_WINDOWS("the XDG folders");
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() /
         ("talvor-folders-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));

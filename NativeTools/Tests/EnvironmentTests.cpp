@@ -3,6 +3,7 @@
 #include "NativeTools/ProcessInfo.h"
 
 #include "ScratchFolder.h"
+#include "Testing/NativeTools/PlatformOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,7 @@ TEST(Environment, FeatureFlagsAreCaseSensitiveSubstrings)
 
 TEST(Environment, TempDirectoryKeepsCharactersOutsideLatin1AndFallsBackToTheSystemFolder)
 {
+    TALVOR_SKIP_ON_WINDOWS("the POSIX build's UTF-8 ANSI code page");
     {
         const Testing::ScopedEnvironmentVariable temp("TEMP", "/tmp/t\u00ebmp \u20ac\U0001F600");
         EXPECT_EQ(GetTempDirectory(), L"/tmp/t\u00ebmp \u20ac\xD83D\xDE00");
@@ -132,6 +134,7 @@ namespace
 
 TEST(Environment, CommonAppDataPathJoinsTrimmedParts)
 {
+    TALVOR_SKIP_ON_WINDOWS("the XDG folders");
     Testing::ScratchFolder folder;
     const std::string common = folder.Narrow("common data");
     const Testing::ScopedEnvironmentVariable dataDirs("XDG_DATA_DIRS", common + ":/usr/share");
@@ -145,6 +148,7 @@ TEST(Environment, CommonAppDataPathJoinsTrimmedParts)
 
 TEST(Environment, CommonAppDataPathIsEmptyWithoutTheFolder)
 {
+    TALVOR_SKIP_ON_WINDOWS("the XDG folders");
     Testing::ScratchFolder folder;
     // A folder below a plain file can never be made.
     const std::string blocked = folder.WriteFile("file", "") + "/common";

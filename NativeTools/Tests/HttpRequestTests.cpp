@@ -2,6 +2,7 @@
 
 #include "NativeTools/HttpRequest.h"
 #include "NativeTools/Platform/WebRequest.h"
+#include "Testing/NativeTools/PlatformOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,7 @@ protected:
 
 TEST_F(HttpRequestTest, StatusesMapToResults)
 {
+    TALVOR_SKIP_ON_WINDOWS("the POSIX client's handling of the address");
     struct Case
     {
         const wchar_t* path;
@@ -114,6 +116,7 @@ TEST_F(HttpRequestTest, CredentialsComeFromTheAddressOrTheArguments)
 
 TEST_F(HttpRequestTest, AQueryOrFragmentEndsTheAuthority)
 {
+    TALVOR_SKIP_ON_WINDOWS("the POSIX client's handling of the address");
     // Read as user information, the text before the '@' would send the request to 127.0.0.2.
     const std::wstring port = std::to_wstring(server_.GetPort());
     const std::wstring decoy = L"x:y@127.0.0.2:" + port + L"/";
@@ -132,6 +135,7 @@ TEST_F(HttpRequestTest, AQueryOrFragmentEndsTheAuthority)
 
 TEST_F(HttpRequestTest, CredentialsBeyondTheBasicPlaneTravelAsUtf8)
 {
+    TALVOR_SKIP_ON_WINDOWS("the POSIX build's UTF-8 ANSI code page");
     // U+1F600 as its surrogate pair; the server must see its four-byte UTF-8 form, not two encoded halves.
     const std::wstring user = {wchar_t(0xD83D), wchar_t(0xDE00)};
     EXPECT_EQ(SendHttpRequest(server_.Url(L"/ok"), nullptr, nullptr, user, L"pw"), HttpResult::Ok);
@@ -221,6 +225,7 @@ TEST(HttpUrlTest, SplitsTheAuthority)
 
 TEST(WebRequestTest, ASilentServerTimesOutAndAClosedPortFails)
 {
+    TALVOR_SKIP_ON_WINDOWS("the POSIX client's time-out outcome");
     LoopbackHttpServer silent([](const RecordedRequest&) { return CannedResponse{200, "", true}; });
     Platform::WebRequest request;
     request.host = "127.0.0.1";

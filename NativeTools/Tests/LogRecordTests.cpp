@@ -6,6 +6,7 @@
 #include "NativeTools/ProcessInfo.h"
 #include "NativeTools/Tests/LogTestSupport.h"
 #include "NativeTools/Timing.h"
+#include "Testing/NativeTools/PlatformOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,7 @@ TEST(ILoggerTest, ThresholdDefaultsToInfo)
 
 TEST(ILoggerTest, LogMessageStampsTheRecord)
 {
+    TALVOR_SKIP_ON_WINDOWS("the POSIX build's UTF-8 ANSI code page");
     const Platform::ProcessMemoryCounters counters{10485760, 4096};
     Platform::SetProcessMemoryCountersForTesting(&counters);
     RecordingLogger logger;

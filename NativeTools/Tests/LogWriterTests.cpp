@@ -3,10 +3,12 @@
 #include "NativeTools/Log/LogRecordForwarder.h"
 #include "NativeTools/Log/StreamWriter.h"
 #include "NativeTools/Log/SystemDebugWriter.h"
+#include "NativeTools/Platform/LineEnd.h"
 #include "NativeTools/Tests/LogTestSupport.h"
 #include "NativeTools/Tests/ScratchFolder.h"
 #include "NativeTools/TextConversions.h"
 #include "Testing/NativeTools/PlantedFiles.h"
+#include "Testing/NativeTools/PlatformOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,18 @@ using namespace Talvor::Testing;
 
 namespace
 {
+
+// The bytes of lines as the file writer puts them on disk: each line feed is the platform's line end.
+std::string Lines(std::string_view text)
+{
+    std::string bytes;
+    for (const char c : text)
+        if (c == '\n')
+            bytes += Platform::LineEnd;
+        else
+            bytes += c;
+    return bytes;
+}
 
 std::string ReadBytes(const std::string& path)
 {
@@ -46,10 +60,10 @@ TEST(FileWriterTest, FirstLineTruncatesAndLaterRecordsAppend)
     const std::string path = folder.WriteFile("log.txt", "old content\n");
     FileWriter writer;
     writer.SetFile(folder.Wide("log.txt"), false, "first");
-    EXPECT_EQ(ReadBytes(path), "first\n");
+    EXPECT_EQ(ReadBytes(path), Lines("first\n"));
     writer.Write(MakeRecord(L"second"));
     writer.Write(MakeRecord(L"third"));
-    EXPECT_EQ(ReadBytes(path), "first\nsecond\nthird\n");
+    EXPECT_EQ(ReadBytes(path), Lines("first\nsecond\nthird\n"));
 }
 
 TEST(FileWriterTest, TheFirstRecordTruncatesUnlessAppending)
@@ -60,13 +74,13 @@ TEST(FileWriterTest, TheFirstRecordTruncatesUnlessAppending)
     writer.SetFile(folder.Wide("t.txt"), false, "");
     EXPECT_EQ(ReadBytes(truncated), "old\n");
     writer.Write(MakeRecord(L"new"));
-    EXPECT_EQ(ReadBytes(truncated), "new\n");
+    EXPECT_EQ(ReadBytes(truncated), Lines("new\n"));
 
     const std::string appended = folder.WriteFile("a.txt", "old\n");
     FileWriter appender;
     appender.SetFile(folder.Wide("a.txt"), true, L"start");
     appender.Write(MakeRecord(L"next"));
-    EXPECT_EQ(ReadBytes(appended), "old\nstart\nnext\n");
+    EXPECT_EQ(ReadBytes(appended), "old\n" + Lines("start\nnext\n"));
 }
 
 TEST(FileWriterTest, LineBreaksAndEncoding)
@@ -91,7 +105,7 @@ TEST(FileWriterTest, LineBreaksAndEncoding)
         FileWriter writer;
         writer.SetFile(folder.Wide(name), false, "");
         writer.Write(MakeRecord(c.message));
-        EXPECT_EQ(ReadBytes(folder.Narrow(name)), c.bytes);
+        EXPECT_EQ(ReadBytes(folder.Narrow(name)), Lines(c.bytes));
     }
 }
 
@@ -105,12 +119,13 @@ TEST(FileWriterTest, UnopenableFileLosesLinesSilentlyAndLaterLinesAppend)
     std::filesystem::remove(folder.Path() / "blocked");
     folder.WriteFile("blocked", "kept\n");
     writer.Write(MakeRecord(L"appended"));
-    EXPECT_EQ(ReadBytes(folder.Narrow("blocked")), "kept\nappended\n");
+    EXPECT_EQ(ReadBytes(folder.Narrow("blocked")), "kept\n" + Lines("appended\n"));
 }
 
 // The log lies in the shared temporary folder, where another user can plant a name before the host starts.
 TEST(FileWriterTest, WhatIsPlantedAtThePathIsNeitherFollowedNorWaitedOnNorWritten)
 {
+    TALVOR_SKIP_ON_WINDOWS("POSIX links, file modes and FIFOs");
     struct Case
     {
         const char* name;
@@ -196,6 +211,7 @@ TEST(FileWriterTest, ConcurrentWritesKeepEveryLineWhole)
 
 TEST(StreamWriterTest, AddsALineFeedUnlessTheMessageEndsWithOne)
 {
+    TALVOR_SKIP_ON_WINDOWS("the POSIX build's UTF-8 ANSI code page");
     std::ostringstream stream;
     StreamWriter writer(&stream);
     writer.Write(MakeRecord(L"one"));
@@ -239,6 +255,7 @@ void ReceiveRecord(const FlatLogRecord* record)
 
 TEST(LogRecordForwarderTest, HandsAFlatCopyToTheCallback)
 {
+    TALVOR_SKIP_ON_WINDOWS("the POSIX build's UTF-8 ANSI code page");
     LogRecordForwarder forwarder(ReceiveRecord);
     LogRecord record = MakeRecord(L"caf\u00e9");
     record.level = LogLevels::Warning;

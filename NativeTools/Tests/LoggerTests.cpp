@@ -4,6 +4,7 @@
 #include "NativeTools/Log/LogRecord.h"
 #include "NativeTools/Log/Logger.h"
 #include "NativeTools/Log/LoggerAggregator.h"
+#include "NativeTools/Platform/LineEnd.h"
 #include "NativeTools/Tests/LogTestSupport.h"
 #include "NativeTools/Tests/ScratchFolder.h"
 
@@ -71,7 +72,7 @@ TEST(LoggerTest, AddWriterWithPathWritesTheFirstLineAtOnce)
     std::ifstream file(folder.Narrow("log.txt"), std::ios::binary);
     std::stringstream bytes;
     bytes << file.rdbuf();
-    EXPECT_EQ(bytes.str(), "first line\n");
+    EXPECT_EQ(bytes.str(), std::string("first line") + Platform::LineEnd);
 }
 
 TEST(LoggerAggregatorTest, EachChildSeesTheIncomingMessageAndTheRecordLeavesUnchanged)

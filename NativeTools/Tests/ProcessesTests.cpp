@@ -1,5 +1,6 @@
 #include "NativeTools/Platform/LineEnd.h"
 #include "NativeTools/Processes.h"
+#include "Testing/NativeTools/PlatformOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@ protected:
 
 TEST_F(ProcessesTest, RunCommandGivesOutputAndExitCode)
 {
+    TALVOR_SKIP_ON_WINDOWS("POSIX programs and the POSIX shell");
     struct Case
     {
         const char* command;
@@ -61,6 +63,7 @@ TEST_F(ProcessesTest, RunCommandGivesOutputAndExitCode)
 
 TEST_F(ProcessesTest, LargeErrorOutputDoesNotStallAndPiecesReachTheCallback)
 {
+    TALVOR_SKIP_ON_WINDOWS("POSIX programs and the POSIX shell");
     struct Pieces
     {
         std::string joined;
@@ -88,6 +91,7 @@ TEST_F(ProcessesTest, LargeErrorOutputDoesNotStallAndPiecesReachTheCallback)
 
 TEST_F(ProcessesTest, RunCommandWithNoOutputsStillWaits)
 {
+    TALVOR_SKIP_ON_WINDOWS("POSIX programs and the POSIX shell");
     const auto marker = folder_ / "marker";
     ASSERT_TRUE(RunCommand("sleep 0.2; echo done > '" + marker.string() + "'", nullptr, nullptr, nullptr, nullptr));
     EXPECT_TRUE(std::filesystem::exists(marker));
@@ -95,6 +99,7 @@ TEST_F(ProcessesTest, RunCommandWithNoOutputsStillWaits)
 
 TEST_F(ProcessesTest, RunProgramPassesArgumentsLiterallyAndReportsAMissingProgram)
 {
+    TALVOR_SKIP_ON_WINDOWS("POSIX programs and the POSIX shell");
     std::string output;
     std::int32_t exitCode = -5;
     ASSERT_TRUE(
@@ -110,6 +115,7 @@ TEST_F(ProcessesTest, RunProgramPassesArgumentsLiterallyAndReportsAMissingProgra
 
 TEST_F(ProcessesTest, ChildrenInheritOnlyTheirStandardStreams)
 {
+    TALVOR_SKIP_ON_WINDOWS("POSIX programs and the POSIX shell");
     // fopen makes a descriptor that stays open across exec unless something closes it for the child.
     std::FILE* inheritable = std::fopen((folder_ / "open.txt").string().c_str(), "w");
     ASSERT_NE(inheritable, nullptr);
@@ -122,6 +128,7 @@ TEST_F(ProcessesTest, ChildrenInheritOnlyTheirStandardStreams)
 
 TEST_F(ProcessesTest, StartCommandDoesNotWait)
 {
+    TALVOR_SKIP_ON_WINDOWS("POSIX programs and the POSIX shell");
     const auto marker = folder_ / "started";
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(StartCommand("sleep 0.3; echo started > '" + marker.string() + "'"));

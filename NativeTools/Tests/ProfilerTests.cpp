@@ -1,6 +1,7 @@
 #include "NativeTools/FileTools.h"
 #include "NativeTools/Profiler.h"
 #include "NativeTools/TextConversions.h"
+#include "Testing/NativeTools/PlatformOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -289,6 +290,7 @@ TEST_F(ProfilerReportsTest, NothingIsWrittenWithoutEnabledTime)
 
 TEST_F(ProfilerReportsTest, WritesBothReportsAndRunsTheProgramWithItsArguments)
 {
+    TALVOR_SKIP_ON_WINDOWS("POSIX programs and the POSIX shell");
     const auto profiler = MakeRecordedProfiler();
     const std::string graphPath = base_ + "_CallGraph.txt";
     const std::string picturePath = base_ + "_CallGraph.png";
@@ -309,6 +311,7 @@ TEST_F(ProfilerReportsTest, WritesBothReportsAndRunsTheProgramWithItsArguments)
 
 TEST_F(ProfilerReportsTest, GraphvizRendersTheCallGraph)
 {
+    TALVOR_SKIP_ON_WINDOWS("Graphviz's dot, which the Windows build has not");
     // The build finds Graphviz's program and names it here.
     EXPECT_TRUE(MakeRecordedProfiler()->WriteReports(base_, TALVOR_DOT_PROGRAM));
     EXPECT_GT(std::filesystem::file_size(base_ + "_CallGraph.png"), 100u);

@@ -16,6 +16,17 @@ namespace
 
 TEST(SystemInfoTest, LastErrorTextNamesTheMessageAndCode)
 {
+#if defined(_WIN32)
+    // The system's texts differ between Windows versions (and Wine): the form is what is fixed.
+    Platform::SetLastSystemError(3);
+    const std::string text = GetLastErrorText();
+    EXPECT_TRUE(text.ends_with(" (0x3)")) << text;
+    EXPECT_GT(text.size(), 7u) << text;
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+    Platform::SetLastSystemError(0x12345);
+    EXPECT_EQ(GetLastErrorText(), "");
+    return;
+#endif
     std::FILE* file = std::fopen("/talvor-no-such-folder/missing.txt", "rb");
     ASSERT_EQ(file, nullptr);
     EXPECT_EQ(GetLastErrorText(), "No such file or directory (0x2)");

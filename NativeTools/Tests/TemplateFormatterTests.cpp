@@ -4,6 +4,7 @@
 #include "NativeTools/Log/PrefixFormatter.h"
 #include "NativeTools/Log/TemplateFormatter.h"
 #include "NativeTools/ProcessInfo.h"
+#include "Testing/NativeTools/PlatformOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,7 @@ TEST(TemplateFormatterTest, WidthsAndAlignmentsFormatAsFmtDoes)
 
 TEST(TemplateFormatterTest, ConstructorsFillLevelsTwoToFive)
 {
+    TALVOR_SKIP_ON_WINDOWS("the POSIX build's UTF-8 ANSI code page");
     TemplateFormatter perLevel("E {message}", "W {message}", "I {message}", "V {message}");
     const wchar_t* expected[] = {L"", L"", L"E m", L"W m", L"I m", L"V m", L""};
     for (LogLevel level = 0; level <= 6; ++level)

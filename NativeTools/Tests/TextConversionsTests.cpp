@@ -1,5 +1,6 @@
 #include "NativeTools/TextConversions.h"
 #include "Testing/NativeTools/AssertionCapture.h"
+#include "Testing/NativeTools/PlatformOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,7 @@ TEST(TextConversions, WideToNarrowLatin1KeepsLengthAndSaturates)
 
 TEST(TextConversions, AnsiCodePageIsStrictUtf8)
 {
+    TALVOR_SKIP_ON_WINDOWS("the POSIX build's UTF-8 ANSI code page");
     EXPECT_EQ(AnsiToWide(""), L"");
     EXPECT_EQ(AnsiToWide(std::string_view("a\0b", 3)), Units({'a', 0, 'b'}));
     EXPECT_EQ(AnsiToWide("\xE2\x82\xAC"), Units({0x20AC}));
@@ -99,8 +101,27 @@ TEST(TextConversions, AnsiCodePageIsStrictUtf8)
     EXPECT_EQ(WideToAnsi(Units({0xD800, 'x', 0xDC00})), "\xEF\xBF\xBDx\xEF\xBF\xBD");
 }
 
+#if defined(_WIN32)
+// Wine's and an English Windows' ANSI code page is 1252: one byte per character, a unit without a code of the
+// code page becomes its default character, never a look-alike.
+TEST(TextConversions, AnsiCodePageIsTheSystemsOnWindows)
+{
+    EXPECT_EQ(AnsiToWide(""), L"");
+    EXPECT_EQ(AnsiToWide(std::string_view("a\0b", 3)), Units({'a', 0, 'b'}));
+    EXPECT_EQ(AnsiToWide("\x80\xE9\x9F"), Units({0x20AC, 0xE9, 0x178}));
+    EXPECT_EQ(WideToAnsi(Units({'a', 0, 0x20AC, 0xE9})), std::string("a\0\x80\xE9", 4));
+    EXPECT_EQ(WideToAnsi(Units({0x4E00, 0xD83D, 0xDE00})), "???");
+    // U+0100 has the look-alike 'A' in the code page's best-fit table.
+    EXPECT_EQ(WideToAnsi(Units({0x100})), "?");
+    const std::string narrow = "a\xE9\x80z";
+    for (std::size_t chunk = 1; chunk <= 3; ++chunk)
+        EXPECT_EQ(Detail::AnsiToWideInChunks(narrow, chunk), Units({'a', 0xE9, 0x20AC, 'z'})) << chunk;
+}
+#endif
+
 TEST(TextConversions, AnsiConversionsInChunksNeverSplitACharacter)
 {
+    TALVOR_SKIP_ON_WINDOWS("the POSIX build's UTF-8 ANSI code page");
     const std::string narrow = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z\xE2\x82\xAC";
     const std::wstring wide = AnsiToWide(narrow);
     ASSERT_EQ(wide, Units({'a', 0xE9, 0x20AC, 0xD83D, 0xDE00, 'z', 0x20AC}));
