@@ -4,6 +4,16 @@
 # the exported target Talvor::<Component> and a file that finds the component's own dependencies first
 # (other components and third-party packages) through find_dependency.
 include(GNUInstallDirs)
+
+# The Windows build is a cross build for the tests of the libraries it has; it installs nothing.
+if(WIN32)
+    function(talvor_install_component)
+    endfunction()
+    function(talvor_install_package)
+    endfunction()
+    return()
+endif()
+
 include(CMakePackageConfigHelpers)
 
 set(TALVOR_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/Talvor")
