@@ -131,7 +131,8 @@ TEST(ShadeContext, FramesConvertThroughTheCameraAndTheNodeAndBack)
 {
     Context context;
     const Point3 p(0.25f, -2.0f, 4.0f);
-    for (RefFrame frame : {REF_CAMERA, REF_WORLD, REF_OBJECT, RefFrame(7)})
+    // 3 is no frame of the list yet a value of the type: its enumerators need two bits.
+    for (RefFrame frame : {REF_CAMERA, REF_WORLD, REF_OBJECT, RefFrame(3)})
     {
         EXPECT_EQ(context.PointTo(p, frame), p) << "no render context and no node: unchanged";
         EXPECT_EQ(context.VectorFrom(p, frame), p);
