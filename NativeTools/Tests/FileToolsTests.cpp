@@ -1,5 +1,7 @@
 #include "NativeTools/FileTools.h"
+#include "NativeTools/Platform/FileSystem.h"
 #include "NativeTools/Platform/LineEnd.h"
+#include "NativeTools/Platform/OwnFiles.h"
 
 #include "ScratchFolder.h"
 
@@ -7,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace Talvor
@@ -115,6 +118,42 @@ TEST_F(FileToolsTest, OpenFileStreamsReportWhetherTheyAreUsable)
     EXPECT_FALSE(OpenOutputFile(missingFolder, folder_.Wide("missing/x"), std::ios_base::trunc));
     std::ifstream missingFile;
     EXPECT_FALSE(OpenInputFile(missingFile, folder_.Wide("missing"), {}));
+}
+
+// The files that hold credentials are closed to others from the moment they exist: with no umask to
+// narrow the mode, the mode given at creation is the one the file has, before any caller fixes it up.
+TEST_F(FileToolsTest, NewOwnerOnlyFilesAreOwnerOnlyFromTheirCreation)
+{
+    struct Made
+    {
+        const char* name;
+        bool (*make)(const std::wstring&);
+    };
+    const Made makers[] = {
+        {"created", [](const std::wstring& path) { return Platform::CreateOwnerOnlyFile(path); }},
+        {"written", [](const std::wstring& path) { return Platform::WriteNewOwnerOnlyFile(path, "secret"); }},
+    };
+    const mode_t previous = ::umask(0);
+    for (const Made& made : makers)
+    {
+        const std::wstring path = folder_.Wide(made.name);
+        const bool created = made.make(path);
+        struct stat status
+        {
+        };
+        const bool found = ::stat(folder_.Narrow(made.name).c_str(), &status) == 0;
+        // A second creation at the same path, or through a link planted there, is refused.
+        fs::create_symlink(folder_.Path() / made.name, folder_.Path() / (std::string(made.name) + "-link"));
+        const bool again = made.make(path);
+        const bool throughLink = made.make(folder_.Wide(std::string(made.name) + "-link"));
+        ::umask(previous);
+        ASSERT_TRUE(created && found) << made.name;
+        EXPECT_EQ(status.st_mode & 07777, static_cast<mode_t>(S_IRUSR | S_IWUSR)) << made.name;
+        EXPECT_FALSE(again) << made.name;
+        EXPECT_FALSE(throughLink) << made.name;
+        ::umask(0);
+    }
+    ::umask(previous);
 }
 
 } // namespace
