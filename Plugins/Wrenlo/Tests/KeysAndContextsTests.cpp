@@ -3,6 +3,7 @@
 
 #include "NativeTools/ConfigFile.h"
 #include "NativeTools/FileTools.h"
+#include "NativeTools/StringTools.h"
 #include "NativeTools/TextConversions.h"
 #include "Testing/NativeTools/AssertionCapture.h"
 #include "Testing/NativeTools/LogCapture.h"
@@ -258,6 +259,30 @@ TEST_F(KeysTest, UserKeyIsStoredProtectedAndReadBack)
     core_.reset();
     core_ = std::make_unique<Wrenlo>(SettingsPath(), BaseUrl());
     EXPECT_TRUE(core_->userKey_.empty());
+}
+
+// Each sealing draws a fresh nonce: two sealed forms of one key under one per-user key never repeat, which a
+// reused nonce would give away (and with it the key stream).
+TEST_F(KeysTest, TwoProtectionsOfOneKeyDifferAndBothOpen)
+{
+    const std::wstring keyFile = UserKeyFilePath(SettingsPath());
+    const std::string first = ProtectUserKey(L"same-key", keyFile);
+    const std::string second = ProtectUserKey(L"same-key", keyFile);
+    ASSERT_TRUE(IsProtectedUserKey(first) && IsProtectedUserKey(second));
+    EXPECT_NE(first, second);
+    std::string firstBytes;
+    std::string secondBytes;
+    FromBase64(std::string_view(first).substr(5), firstBytes);
+    FromBase64(std::string_view(second).substr(5), secondBytes);
+    ASSERT_EQ(firstBytes.size(), secondBytes.size());
+    // The nonce leads the sealed bytes.
+    EXPECT_NE(firstBytes.substr(0, 24), secondBytes.substr(0, 24));
+    for (const std::string& stored : {first, second})
+    {
+        std::wstring opened;
+        EXPECT_TRUE(UnprotectUserKey(stored, keyFile, opened));
+        EXPECT_EQ(opened, L"same-key");
+    }
 }
 
 // A key file that a failed write, another process or another user left behind is never used as the secret
