@@ -154,6 +154,26 @@ TEST_F(HttpClientTest, RequestThatTakesTooLongFailsInsteadOfHanging)
     EXPECT_EQ(post->error, QNetworkReply::OperationCanceledError);
 }
 
+// A run takes as long as the service needs to write the script: it waits for the POST time-out, while a GET
+// that takes as long gives up at its own.
+TEST_F(HttpClientTest, RunRequestWaitsForThePostTimeoutNotTheGetOne)
+{
+    client_.SetTransferTimeouts(std::chrono::milliseconds(200), std::chrono::minutes(5));
+    Service().InjectFault("/health", ServiceFault::Delayed(1000));
+    Service().InjectFault("/run", ServiceFault::Delayed(1000));
+    const auto get = Get("/health");
+    auto post = std::make_shared<Outcome>();
+    client_.Post(Service().BaseUrl() + "/run", QJsonObject{},
+                 [post](int error, QJsonDocument&)
+                 {
+                     ++post->calls;
+                     post->error = error;
+                 });
+    ASSERT_TRUE(WaitUntil([&] { return get->calls > 0 && post->calls > 0; }, 120'000));
+    EXPECT_EQ(get->error, QNetworkReply::OperationCanceledError);
+    EXPECT_EQ(post->error, QNetworkReply::NoError);
+}
+
 TEST_F(HttpClientTest, DestroyingTheClientDropsPendingReplies)
 {
     Service().InjectFault("/health", ServiceFault::Delayed(200));
