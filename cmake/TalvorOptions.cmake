@@ -1,5 +1,6 @@
 # Compiler settings shared by every target of the project, and the helpers that make its libraries.
-set(TALVOR_SANITIZE "" CACHE STRING "Build with a sanitizer: address, undefined or thread")
+set(TALVOR_SANITIZE "" CACHE STRING
+    "Build with sanitizers, a list for -fsanitize=: e.g. address,undefined or thread")
 
 add_compile_options(-Wall -Wextra)
 # TBB's headers use the name 'emit'; Qt's keywords stay off everywhere.
@@ -8,6 +9,9 @@ add_compile_definitions(QT_NO_KEYWORDS)
 if(TALVOR_SANITIZE)
     add_compile_options(-fsanitize=${TALVOR_SANITIZE} -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${TALVOR_SANITIZE})
+    # A sanitizer report fails the test that caused it instead of scrolling past in its output.
+    add_compile_options(-fno-sanitize-recover=all)
+    add_link_options(-fno-sanitize-recover=all)
 endif()
 
 # talvor_add_library(<name> <files...>)
