@@ -2,6 +2,8 @@
 // libraries keep until the process ends are not reported as leaks.
 extern "C" const char* __lsan_default_suppressions()
 {
-    // fontconfig's caches, filled by Qt's font database.
-    return "leak:libfontconfig.so\n";
+    // fontconfig's caches, filled by Qt's font database; libdbus's connection buffers, opened by Qt's
+    // xcb platform under the virtual display.
+    return "leak:libfontconfig.so\n"
+           "leak:libdbus-1.so\n";
 }

@@ -6,6 +6,15 @@
 set_property(GLOBAL APPEND PROPERTY TALVOR_CONDITIONAL_SOURCES
     "${PROJECT_SOURCE_DIR}/Testing/LeakSanitizerSuppressions.cpp")
 
+# talvor_add_leak_suppressions(<target>): in a build with AddressSanitizer, the program does not report the
+# allocations that third-party libraries keep until it ends. Every test program has it; so does a helper
+# program that the tests start.
+function(talvor_add_leak_suppressions name)
+    if(TALVOR_SANITIZE MATCHES "address")
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/Testing/LeakSanitizerSuppressions.cpp)
+    endif()
+endfunction()
+
 function(talvor_add_test_executable name)
     if(NOT TALVOR_BUILD_TESTS)
         return()
@@ -13,9 +22,7 @@ function(talvor_add_test_executable name)
     cmake_parse_arguments(ARG "X11" "LABEL" "SOURCES;LIBRARIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
-    if(TALVOR_SANITIZE MATCHES "address")
-        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/Testing/LeakSanitizerSuppressions.cpp)
-    endif()
+    talvor_add_leak_suppressions(${name})
     set(platform offscreen)
     if(ARG_X11)
         set(platform xcb)
