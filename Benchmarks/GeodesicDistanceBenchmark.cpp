@@ -10,7 +10,9 @@
 // vertices at least one mean edge from every site: the largest and the mean. "unreached" counts
 // vertices that got no distance (-1).
 //
-// Usage: GeodesicDistanceBenchmark [triangle counts...]   (default 10000 100000 1000000)
+// Usage: GeodesicDistanceBenchmark [triangle counts...]   (default 10000 100000)
+// One site on 10^5 triangles takes minutes here and grows faster than n^1.5, so 10^6 runs only when
+// asked for: GeodesicDistanceBenchmark 1000000.
 
 #include "Geometry/Native/GeodesicDistanceOnMesh.h"
 #include "Testing/Geometry/RayTracingTestMeshes.h"
@@ -222,7 +224,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty())
-        sizes = {10000, 100000, 1000000};
+        sizes = {10000, 100000};
     std::printf("Geodesic distance to every vertex (double): this project, CGAL exact, CGAL heat method\n");
     for (const int size : sizes)
         for (const bool sphere : {true, false})
