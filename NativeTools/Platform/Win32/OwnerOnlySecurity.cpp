@@ -3,20 +3,45 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <string>
 #include <vector>
 
 namespace Talvor::Platform
 {
 namespace
 {
-// A protected access list (inheriting nothing) with one entry: full access for the owner.
-constexpr wchar_t OwnerOnlyDescriptor[] = L"D:P(A;;FA;;;OW)";
+
+// The user of the calling process as a security identifier's text; empty when it cannot be read.
+std::wstring CurrentUserSid()
+{
+    std::wstring text;
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return text;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    wchar_t* sid = nullptr;
+    if (size != 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
+        ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid, &sid))
+    {
+        text = sid;
+        LocalFree(sid);
+    }
+    CloseHandle(token);
+    return text;
+}
+
 } // namespace
 
 OwnerOnlySecurity::OwnerOnlySecurity()
 {
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(OwnerOnlyDescriptor, SDDL_REVISION_1, &descriptor_,
-                                                              nullptr))
+    // A protected access list (inheriting nothing) with one entry: full access for the calling user, who owns
+    // what this creates.
+    const std::wstring user = CurrentUserSid();
+    const std::wstring descriptor = L"D:P(A;;FA;;;" + user + L")";
+    if (user.empty() || !ConvertStringSecurityDescriptorToSecurityDescriptorW(descriptor.c_str(), SDDL_REVISION_1,
+                                                                              &descriptor_, nullptr))
         descriptor_ = nullptr;
     attributes_.nLength = sizeof attributes_;
     attributes_.lpSecurityDescriptor = descriptor_;
