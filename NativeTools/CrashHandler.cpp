@@ -6,6 +6,7 @@
 #include "NativeTools/FileTools.h"
 #include "NativeTools/Log/LogMacros.h"
 #include "NativeTools/PathUtilities.h"
+#include "NativeTools/Platform/SystemDump.h"
 #include "NativeTools/ProcessInfo.h"
 #include "NativeTools/StackTrace.h"
 #include "NativeTools/SystemInfo.h"
@@ -52,8 +53,8 @@ const char* DumpKindName(std::int32_t dumpType)
     }
 }
 
-// This platform has no minidump format: the dump is a text file with what the process can tell about itself at
-// the fault (the kind asked for, process and thread, signal and address, the stack); it holds no memory contents.
+// Where the platform has no dump format of its own, the dump is a text file with what the process can tell about itself
+// at the fault (the kind asked for, process and thread, signal and address, the stack); it holds no memory contents.
 std::string DescribeCrash(const ExceptionPointers* info, std::int32_t dumpType)
 {
     std::string text = fmt::format("Crash dump\nKind: {}\nProcess: {}\nThread: {}\n", DumpKindName(dumpType),
@@ -103,6 +104,24 @@ bool WriteMiniDump(const ExceptionPointers* exceptionPointers, std::int32_t dump
 {
     if (dumpType == NoDump)
         return false;
+    if constexpr (Platform::HasSystemDumpFormat)
+    {
+        Platform::SystemDumpFile file(path);
+        if (!file.IsOpen())
+        {
+            TALVOR_LOG_WARNING(L"Could not create dump file {}, error: {}", path, AnsiToWide(GetLastErrorText()));
+            return false;
+        }
+        TALVOR_LOG_INFO(L"Unhandled exception detected, writing dump file {}", path);
+        if (!file.Write(dumpType, exceptionPointers) || !file.Close())
+        {
+            TALVOR_LOG_WARNING(L"Could not write dump file {}, error: {}", path, AnsiToWide(GetLastErrorText()));
+            file.Close();
+            RemoveFile(path);
+            return false;
+        }
+        return true;
+    }
     std::ofstream file;
     if (!OpenOutputFile(file, path, std::ios::binary | std::ios::trunc))
     {

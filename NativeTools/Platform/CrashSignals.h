@@ -13,6 +13,7 @@ struct CrashInfo
     int signal = 0;
     const char* signalName = ""; // "SEGV", "ABRT", ...
     const void* faultAddress = nullptr;
+    const void* systemRecord = nullptr; // the system's own record of the fault, where it has one
 };
 
 // The filter's result tells whether the fault was handled; 0 lets the system's handling go on.

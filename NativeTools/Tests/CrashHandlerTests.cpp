@@ -1,6 +1,7 @@
 #include "NativeTools/CrashHandler.h"
 #include "NativeTools/Environment.h"
 #include "NativeTools/FileTools.h"
+#include "NativeTools/Platform/SystemDump.h"
 #include "NativeTools/ProcessInfo.h"
 #include "NativeTools/TextConversions.h"
 #include "Testing/NativeTools/LogCapture.h"
@@ -108,10 +109,17 @@ TEST_F(CrashHandlerTest, MainThreadWritesTheDumpAndWorkersOnlyLog)
     ASSERT_EQ(GetCallingThreadId(), GetMainThreadId());
     EXPECT_EQ(UnhandledExceptionFilter(&info), 7);
     EXPECT_EQ(PreviousFilter::calls, 2);
-    const std::string dump = ReadFileContents(PathIn("main.dmp"));
-    EXPECT_NE(dump.find("Kind: NormalDump\n"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("Signal: 11 (SIGSEGV)\n"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("Stack trace:\n"), std::string::npos) << dump;
+    if constexpr (Platform::HasSystemDumpFormat)
+    {
+        EXPECT_TRUE(Platform::IsReadableSystemDump(PathIn("main.dmp")));
+    }
+    else
+    {
+        const std::string dump = ReadFileContents(PathIn("main.dmp"));
+        EXPECT_NE(dump.find("Kind: NormalDump\n"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("Signal: 11 (SIGSEGV)\n"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("Stack trace:\n"), std::string::npos) << dump;
+    }
 
     const std::string path = Utf16ToUtf8(PathIn("main.dmp"));
     const std::vector<CapturedLine> expected = {
@@ -129,6 +137,33 @@ TEST_F(CrashHandlerTest, MainThreadWritesTheDumpAndWorkersOnlyLog)
     EXPECT_EQ(log.Lines().back(), (CapturedLine{Error, "Unhandled exception, could not write dump"}));
     SetCrashDumpPath(loadPath);
 }
+
+#if defined(_WIN32)
+// Each kind gives a minidump that the system's reader opens; a dump that cannot be created logs the system's
+// error. (The full-memory kind is left out: under Wine it takes minutes.)
+TEST_F(CrashHandlerTest, WriteMiniDumpWritesMinidumpsOnWindows)
+{
+    LogCapture log;
+    EXPECT_FALSE(WriteMiniDump(nullptr, NoDump, PathIn("none.dmp")));
+    EXPECT_FALSE(FileExists(PathIn("none.dmp")));
+    EXPECT_TRUE(log.Lines().empty());
+
+    for (const std::int32_t kind : {std::int32_t{NormalDump}, std::int32_t{DataSegmentsDump}})
+    {
+        const std::string name = "kind" + std::to_string(kind) + ".dmp";
+        ASSERT_TRUE(WriteMiniDump(nullptr, kind, PathIn(name.c_str()))) << kind;
+        EXPECT_TRUE(ReadFileContents(PathIn(name.c_str())).starts_with("MDMP")) << kind;
+        EXPECT_TRUE(Platform::IsReadableSystemDump(PathIn(name.c_str()))) << kind;
+    }
+
+    const std::wstring missing = PathIn("missing-folder/x.dmp");
+    EXPECT_FALSE(WriteMiniDump(nullptr, NormalDump, missing));
+    EXPECT_TRUE(
+        log.Lines().back().message.starts_with("Could not create dump file " + Utf16ToUtf8(missing) + ", error: "))
+        << log.Lines().back().message;
+    EXPECT_TRUE(log.Lines().back().message.ends_with(" (0x3)")) << log.Lines().back().message;
+}
+#endif
 
 TEST_F(CrashHandlerTest, WriteMiniDumpKindsAndFailures)
 {

@@ -50,6 +50,7 @@ void Describe(DWORD code, CrashInfo& info)
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* pointers)
 {
     CrashInfo info;
+    info.systemRecord = pointers;
     const EXCEPTION_RECORD* record = pointers ? pointers->ExceptionRecord : nullptr;
     Describe(record ? record->ExceptionCode : 0, info);
     if (record && record->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record->NumberParameters >= 2)
