@@ -61,6 +61,42 @@ TEST_F(ProcessesTest, RunCommandGivesOutputAndExitCode)
     }
 }
 
+#if defined(_WIN32)
+// The command interpreter of Windows: its echo ends lines with CR LF, and a prefix that differs in case is no
+// prefix, so the line gets one of its own and runs CMD as a program.
+TEST_F(ProcessesTest, RunCommandGoesThroughTheCommandInterpreterOnWindows)
+{
+    struct Case
+    {
+        const char* command;
+        std::string output;
+        std::int32_t exitCode;
+    };
+    const Case cases[] = {
+        {"echo hello", "hello\r\n", 0},
+        {"cmd /c echo once", "once\r\n", 0},
+        {"cmd/c echo tight", "tight\r\n", 0},
+        {"exit 3", "", 3},
+        {"echo oops 1>&2", "", 0},
+        {"CMD /c echo twice", "twice\r\n", 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::int32_t exitCode = 99;
+        std::string output = "stale";
+        EXPECT_TRUE(RunCommand(c.command, &exitCode, &output, nullptr, nullptr)) << c.command;
+        EXPECT_EQ(output, c.output) << c.command;
+        EXPECT_EQ(exitCode, c.exitCode) << c.command;
+    }
+
+    std::string output;
+    std::int32_t exitCode = 42;
+    EXPECT_FALSE(RunProgram({(folder_ / "no-such-program.exe").string()}, &exitCode, &output, nullptr, nullptr));
+    EXPECT_TRUE(output.ends_with(" (0x2)")) << output;
+    EXPECT_EQ(exitCode, 42);
+}
+#endif
+
 TEST_F(ProcessesTest, LargeErrorOutputDoesNotStallAndPiecesReachTheCallback)
 {
     TALVOR_SKIP_ON_WINDOWS("POSIX programs and the POSIX shell");
