@@ -4,6 +4,7 @@
 #include "NativeTools/Platform/OwnFiles.h"
 
 #include "ScratchFolder.h"
+#include "Testing/NativeTools/PlatformOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,7 @@ TEST_F(FileToolsTest, OpenFileStreamsReportWhetherTheyAreUsable)
 // narrow the mode, the mode given at creation is the one the file has, before any caller fixes it up.
 TEST_F(FileToolsTest, NewOwnerOnlyFilesAreOwnerOnlyFromTheirCreation)
 {
+    TALVOR_SKIP_ON_WINDOWS("POSIX links, file modes and FIFOs");
     struct Made
     {
         const char* name;
