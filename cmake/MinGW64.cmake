@@ -17,6 +17,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Windows 8 and later: the calls of the platform layer that the older systems lack.
 add_compile_definitions(_WIN32_WINNT=0x0602 WINVER=0x0602 UNICODE _UNICODE)
+# Wine's debug-help library reads DWARF up to version 4, and stack traces take their names from it.
+add_compile_options(-gdwarf-4)
 # The C and C++ runtimes linked in, so that the programs run without the compiler's DLLs beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 

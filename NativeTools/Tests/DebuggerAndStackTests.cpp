@@ -80,8 +80,6 @@ TEST(Debugger, BreakpointsWithoutADebuggerLetTheProcessGoOn)
 
 TEST(StackTrace, OneFrameIsTheCaller)
 {
-    TALVOR_SKIP_ON_WINDOWS(
-        "names from the dynamic symbol table; the debug-help library under Wine finds none in a MinGW program");
     EXPECT_EQ(StackTraceProbe::TraceFromHere(1), "StackTraceProbe::TraceFromHere\n");
     const std::string three = StackTraceProbe::TraceFromDepth(5, 3);
     EXPECT_EQ(three,
