@@ -10,3 +10,15 @@
 #else
 #define TALVOR_SKIP_ON_WINDOWS(reason) static_cast<void>(0)
 #endif
+
+namespace Talvor::Testing
+{
+
+// "\u00e9" in the ANSI code page of the build: UTF-8 in the POSIX build, code page 1252 under Wine.
+#if defined(_WIN32)
+inline constexpr char AnsiSmallEAcute[] = "\xE9";
+#else
+inline constexpr char AnsiSmallEAcute[] = "\xC3\xA9";
+#endif
+
+} // namespace Talvor::Testing
