@@ -61,12 +61,17 @@ __attribute__((noinline)) std::string TraceFromDepth(int frames, int depth)
 
 TEST(Debugger, OutputGoesUnchangedToTheDebuggerChannel)
 {
-    TALVOR_SKIP_ON_WINDOWS("the POSIX build's UTF-8 ANSI code page");
     CapturedDebugOutput output;
     OutputDebugText("line without break");
     OutputDebugText(std::string_view("abcdef").substr(1, 3));
     OutputDebugTextWide(L"wide \u00E9\u20AC");
-    EXPECT_EQ(output.Texts(), (std::vector<std::string>{"line without break", "bcd", "wide \xC3\xA9\xE2\x82\xAC"}));
+    // Wide text reaches the sink in the ANSI code page: UTF-8 in the POSIX build, 1252 under Wine.
+#if defined(_WIN32)
+    const char* wide = "wide \xE9\x80";
+#else
+    const char* wide = "wide \xC3\xA9\xE2\x82\xAC";
+#endif
+    EXPECT_EQ(output.Texts(), (std::vector<std::string>{"line without break", "bcd", wide}));
 }
 
 TEST(Debugger, BreakpointsWithoutADebuggerLetTheProcessGoOn)

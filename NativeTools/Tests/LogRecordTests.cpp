@@ -109,13 +109,12 @@ TEST(ILoggerTest, ThresholdDefaultsToInfo)
 
 TEST(ILoggerTest, LogMessageStampsTheRecord)
 {
-    TALVOR_SKIP_ON_WINDOWS("the POSIX build's UTF-8 ANSI code page");
     const Platform::ProcessMemoryCounters counters{10485760, 4096};
     Platform::SetProcessMemoryCountersForTesting(&counters);
     RecordingLogger logger;
     SleepMilliseconds(60);
     const SourceLocation location("/work/main/Some/File.cpp", "Ns::Class::Method", 42);
-    logger.LogMessage(LogLevels::Warning, "caf\xC3\xA9", location, 77);
+    logger.LogMessage(LogLevels::Warning, std::string("caf") + Testing::AnsiSmallEAcute, location, 77);
     Platform::SetProcessMemoryCountersForTesting(nullptr);
 
     ASSERT_EQ(logger.records.size(), 1u);

@@ -211,14 +211,13 @@ TEST(FileWriterTest, ConcurrentWritesKeepEveryLineWhole)
 
 TEST(StreamWriterTest, AddsALineFeedUnlessTheMessageEndsWithOne)
 {
-    TALVOR_SKIP_ON_WINDOWS("the POSIX build's UTF-8 ANSI code page");
     std::ostringstream stream;
     StreamWriter writer(&stream);
     writer.Write(MakeRecord(L"one"));
     writer.Write(MakeRecord(L"two\n"));
     writer.Write(MakeRecord(L""));
     writer.Write(MakeRecord(L"\u00e9"));
-    EXPECT_EQ(stream.str(), "one\ntwo\n\n\xC3\xA9\n");
+    EXPECT_EQ(stream.str(), std::string("one\ntwo\n\n") + AnsiSmallEAcute + "\n");
 
     ::testing::internal::CaptureStdout();
     StreamWriter standardOutput(nullptr);
@@ -255,7 +254,6 @@ void ReceiveRecord(const FlatLogRecord* record)
 
 TEST(LogRecordForwarderTest, HandsAFlatCopyToTheCallback)
 {
-    TALVOR_SKIP_ON_WINDOWS("the POSIX build's UTF-8 ANSI code page");
     LogRecordForwarder forwarder(ReceiveRecord);
     LogRecord record = MakeRecord(L"caf\u00e9");
     record.level = LogLevels::Warning;
@@ -264,7 +262,7 @@ TEST(LogRecordForwarderTest, HandsAFlatCopyToTheCallback)
     record.location = SourceLocation("/work/main/Dir/File.cpp", "Ns::Function", 56);
     forwarder.Forward(record);
     EXPECT_EQ(forwarded.flat.level, LogLevels::Warning);
-    EXPECT_EQ(forwarded.message, "caf\xC3\xA9");
+    EXPECT_EQ(forwarded.message, std::string("caf") + AnsiSmallEAcute);
     EXPECT_EQ(forwarded.flat.ticks, 1234u);
     EXPECT_EQ(forwarded.flat.threadId, 99u);
     EXPECT_EQ(forwarded.file, "Dir/File.cpp");

@@ -200,7 +200,6 @@ TEST(TemplateFormatterTest, WidthsAndAlignmentsFormatAsFmtDoes)
 
 TEST(TemplateFormatterTest, ConstructorsFillLevelsTwoToFive)
 {
-    TALVOR_SKIP_ON_WINDOWS("the POSIX build's UTF-8 ANSI code page");
     TemplateFormatter perLevel("E {message}", "W {message}", "I {message}", "V {message}");
     const wchar_t* expected[] = {L"", L"", L"E m", L"W m", L"I m", L"V m", L""};
     for (LogLevel level = 0; level <= 6; ++level)
@@ -211,7 +210,8 @@ TEST(TemplateFormatterTest, ConstructorsFillLevelsTwoToFive)
     EXPECT_EQ(Format(defaults, MakeRecord(LogLevels::Error, L"m")),
               L"[Error  ] [t       42] [M   123456] [Wrenlo::SetUserKey] error: m");
 
-    TemplateFormatter narrow("\xC3\xA9 {message}");
+    const std::string narrowTemplate = std::string(Testing::AnsiSmallEAcute) + " {message}";
+    TemplateFormatter narrow(narrowTemplate.c_str());
     EXPECT_EQ(Format(narrow, MakeRecord(LogLevels::Verbose, L"m")), L"\u00e9 m");
 }
 
