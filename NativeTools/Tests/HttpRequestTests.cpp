@@ -44,7 +44,7 @@ protected:
 
 TEST_F(HttpRequestTest, StatusesMapToResults)
 {
-    TALVOR_SKIP_ON_WINDOWS("the POSIX client's handling of the address");
+    TALVOR_SKIP_ON_WINDOWS("a 302 answer without a Location: WinHTTP under Wine fails the request");
     struct Case
     {
         const wchar_t* path;
