@@ -74,11 +74,15 @@ HttpClient::~HttpClient()
 
 void HttpClient::Get(const QString& url, Callback callback)
 {
+    if (transport_)
+        return transport_(url, nullptr, std::move(callback));
     Track(manager_->get(MakeRequest(url, getTimeout_)), std::move(callback));
 }
 
 void HttpClient::Post(const QString& url, const QJsonObject& body, Callback callback)
 {
+    if (transport_)
+        return transport_(url, &body, std::move(callback));
     QNetworkRequest request = MakeRequest(url, postTimeout_);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Indented);
@@ -95,6 +99,11 @@ void HttpClient::SetTransferTimeouts(std::chrono::milliseconds get, std::chrono:
 {
     getTimeout_ = get;
     postTimeout_ = post;
+}
+
+void HttpClient::SetTransportForTesting(Transport transport)
+{
+    transport_ = std::move(transport);
 }
 
 void HttpClient::Track(QNetworkReply* reply, Callback callback)

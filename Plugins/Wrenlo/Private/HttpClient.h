@@ -42,12 +42,19 @@ public:
     // Transfer time-outs of later requests; a request that takes longer fails with a non-zero code.
     void SetTransferTimeouts(std::chrono::milliseconds get, std::chrono::milliseconds post);
 
+    // Test seam: while set, every later request goes to the transport instead of the network, with the
+    // callback as given (body null for a GET). The transport calls it back later, never from inside Get
+    // or Post. An empty transport sends over the network again.
+    using Transport = std::function<void(const QString& url, const QJsonObject* body, Callback callback)>;
+    void SetTransportForTesting(Transport transport);
+
 private:
     void Track(QNetworkReply* reply, Callback callback);
 
     QNetworkAccessManager* manager_;
     std::chrono::milliseconds getTimeout_ = DefaultGetTimeout;
     std::chrono::milliseconds postTimeout_ = DefaultPostTimeout;
+    Transport transport_;
 };
 
 } // namespace Talvor::Plugins::Wrenlo
