@@ -6,6 +6,16 @@ add_compile_options(-Wall -Wextra)
 # TBB's headers use the name 'emit'; Qt's keywords stay off everywhere.
 add_compile_definitions(QT_NO_KEYWORDS)
 
+# The fuzz targets of Testing/Fuzz (libFuzzer): Clang with address,undefined. Every library is then
+# built with the coverage instrumentation that guides the fuzzer.
+option(TALVOR_BUILD_FUZZERS "Build the libFuzzer targets (Clang, TALVOR_SANITIZE=address,undefined)" OFF)
+if(TALVOR_BUILD_FUZZERS)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT TALVOR_SANITIZE MATCHES "address")
+        message(FATAL_ERROR "TALVOR_BUILD_FUZZERS needs Clang and TALVOR_SANITIZE=address,undefined")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 if(TALVOR_SANITIZE)
     add_compile_options(-fsanitize=${TALVOR_SANITIZE} -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${TALVOR_SANITIZE})
