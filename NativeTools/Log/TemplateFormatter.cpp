@@ -232,8 +232,8 @@ std::wstring ToPositional(std::wstring_view text)
     return out;
 }
 
-// A numbered line format cut into literal text and fields whose specifications are parsed once, so
-// that a record is formatted without parsing its format. It takes only fixed specifications: the
+// A numbered line format cut into literal text and fields whose formats are parsed once, so
+// that a record is formatted without parsing its format. It takes only fixed field formats: the
 // level width {0} is always 7 and is put in; a format with any other nested field is left to fmt.
 class FieldProgram
 {
@@ -352,7 +352,7 @@ private:
         fmt::formatter<std::wstring_view, wchar_t> text;
         fmt::formatter<unsigned, wchar_t> number;
         fmt::formatter<int, wchar_t> signedNumber;
-        // A specification of at most an alignment and a width, written here without fmt's machinery.
+        // A field format of at most an alignment and a width, applied here without fmt's machinery.
         bool padded = false;
         bool leftAligned = false;
         std::size_t width = 0;
@@ -367,7 +367,7 @@ private:
         std::fill_n(out.data() + size, count, L' ');
     }
 
-    // Text is left-aligned and numbers right-aligned unless the specification says otherwise; the width
+    // Text is left-aligned and numbers right-aligned unless the field's format says otherwise; the width
     // counts UTF-16 units, as fmt's does for wide text.
     static void AppendPadded(LineBuffer& out, std::wstring_view text, std::size_t width, bool leftAligned)
     {
@@ -426,17 +426,17 @@ private:
     // "}", "8}", "<7}" or ">12}": nothing but an alignment to the left or right and a width.
     static void ReadPadding(Step& step, std::wstring_view formatSpec)
     {
-        std::wstring_view spec = formatSpec.substr(0, formatSpec.size() - 1);
+        std::wstring_view layout = formatSpec.substr(0, formatSpec.size() - 1);
         bool leftAligned = !IsNumberField(step.field) && step.field != 7;
-        if (!spec.empty() && (spec[0] == L'<' || spec[0] == L'>'))
+        if (!layout.empty() && (layout[0] == L'<' || layout[0] == L'>'))
         {
-            leftAligned = spec[0] == L'<';
-            spec.remove_prefix(1);
+            leftAligned = layout[0] == L'<';
+            layout.remove_prefix(1);
         }
-        if (!spec.empty() && spec[0] == L'0')
+        if (!layout.empty() && layout[0] == L'0')
             return;
         std::size_t width = 0;
-        for (const wchar_t c : spec)
+        for (const wchar_t c : layout)
         {
             if (c < L'0' || c > L'9' || width > 1000)
                 return;
