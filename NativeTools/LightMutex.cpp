@@ -1,8 +1,7 @@
 #include "NativeTools/LightMutex.h"
 
+#include "NativeTools/Platform/RecursiveLock.h"
 #include "NativeTools/Platform/Threads.h"
-
-#include <mutex>
 
 namespace Talvor
 {
@@ -10,7 +9,7 @@ namespace Talvor
 class LightMutex::Impl
 {
 public:
-    std::recursive_mutex mutex;
+    Platform::RecursiveLock lock;
 };
 
 LightMutex::LightMutex() : lock_(std::make_shared<Impl>()) {}
@@ -33,7 +32,7 @@ LightMutex::~LightMutex() = default;
 
 void LightMutex::Lock()
 {
-    lock_->mutex.lock();
+    lock_->lock.Lock();
     locked_.store(true, std::memory_order_relaxed);
     owner_.store(Platform::CurrentThreadId(), std::memory_order_relaxed);
 }
@@ -41,7 +40,7 @@ void LightMutex::Lock()
 void LightMutex::Unlock()
 {
     locked_.store(false, std::memory_order_relaxed);
-    lock_->mutex.unlock();
+    lock_->lock.Unlock();
 }
 
 } // namespace Talvor

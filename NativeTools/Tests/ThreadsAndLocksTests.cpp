@@ -1,6 +1,7 @@
 #include "NativeTools/FloatingPoint.h"
 #include "NativeTools/LightMutex.h"
 #include "NativeTools/Platform/FloatingPoint.h"
+#include "NativeTools/Platform/RecursiveLock.h"
 #include "NativeTools/ProcessInfo.h"
 #include "NativeTools/Timing.h"
 
@@ -87,6 +88,32 @@ TEST(LightMutex, RecursiveLockHeldUntilTheLastUnlock)
     LightMutex copy = mutex;
     copy.Lock();
     ExpectOtherThreadWaitsFor(mutex, copy);
+}
+
+TEST(RecursiveLock, OtherThreadsCannotTakeItUntilTheHoldersLastUnlock)
+{
+    Platform::RecursiveLock lock;
+    const auto takenByAnotherThread = [&lock]
+    {
+        bool taken = false;
+        std::thread(
+            [&]
+            {
+                taken = lock.TryLock();
+                if (taken)
+                    lock.Unlock();
+            })
+            .join();
+        return taken;
+    };
+    EXPECT_TRUE(takenByAnotherThread());
+    lock.Lock();
+    EXPECT_TRUE(lock.TryLock()); // the holder takes it again
+    EXPECT_FALSE(takenByAnotherThread());
+    lock.Unlock();
+    EXPECT_FALSE(takenByAnotherThread());
+    lock.Unlock();
+    EXPECT_TRUE(takenByAnotherThread());
 }
 
 TEST(FloatingPoint, DivideByZeroControlWord)
