@@ -8,15 +8,6 @@ namespace Talvor
 namespace
 {
 
-// The text after the interpreter prefix, compared exactly as written.
-std::string_view StripInterpreterPrefix(std::string_view command)
-{
-    for (std::string_view prefix : {std::string_view("cmd /c"), std::string_view("cmd/c")})
-        if (command.starts_with(prefix))
-            return command.substr(prefix.size());
-    return command;
-}
-
 struct OutputTarget
 {
     std::string* output;
@@ -37,16 +28,16 @@ void CollectOutput(void* context, const char* data, std::size_t size)
     }
 }
 
-} // namespace
-
-bool RunProgram(const std::vector<std::string>& arguments, std::int32_t* exitCode, std::string* output,
-                CommandOutputCallback callback, void* userData)
+// Runs the child through start (the platform's RunProcess or RunCommandLine) and reports as RunCommand does.
+template <typename Child>
+bool RunAndCollect(const Child& child, bool (*start)(const Child&, Platform::ProcessOutputSink, void*, int&),
+                   std::int32_t* exitCode, std::string* output, CommandOutputCallback callback, void* userData)
 {
     if (output)
         output->clear();
     OutputTarget target{output, callback, userData, {}};
     int code = -1;
-    if (!Platform::RunProcess(arguments, &CollectOutput, &target, code))
+    if (!start(child, &CollectOutput, &target, code))
     {
         if (output)
             *output = GetLastErrorText();
@@ -57,16 +48,23 @@ bool RunProgram(const std::vector<std::string>& arguments, std::int32_t* exitCod
     return true;
 }
 
+} // namespace
+
+bool RunProgram(const std::vector<std::string>& arguments, std::int32_t* exitCode, std::string* output,
+                CommandOutputCallback callback, void* userData)
+{
+    return RunAndCollect(arguments, &Platform::RunProcess, exitCode, output, callback, userData);
+}
+
 bool RunCommand(std::string_view command, std::int32_t* exitCode, std::string* output, CommandOutputCallback callback,
                 void* userData)
 {
-    return RunProgram(Platform::ShellArguments(std::string(StripInterpreterPrefix(command))), exitCode, output,
-                      callback, userData);
+    return RunAndCollect(std::string(command), &Platform::RunCommandLine, exitCode, output, callback, userData);
 }
 
 bool StartCommand(std::string_view command)
 {
-    return Platform::StartProcess(Platform::ShellArguments(std::string(StripInterpreterPrefix(command))));
+    return Platform::StartCommandLine(std::string(command));
 }
 
 bool StartCommand(const std::string& command)

@@ -14,10 +14,12 @@ namespace Talvor
 // Called with each piece of a child's output as a terminated text, and the user data passed through.
 using CommandOutputCallback = void (*)(void* userData, const char* text);
 
-// Runs the command line (ANSI code page) and waits for it; a leading "cmd /c" or "cmd/c" is the interpreter
-// prefix and is not passed on. exitCode, output and callback may each be null; output is cleared and then
-// receives the whole standard output. True when the command was started, whatever its exit code (-1 when it
-// ended abnormally); false when it could not be started, with the error text in output when given.
+// Runs the command line (ANSI code page) through the command interpreter and waits for it. A line that begins
+// with "cmd /c" or "cmd/c" (compared exactly) names the interpreter itself; any other gets "cmd /c " in front
+// (the POSIX build runs the rest of the line after such a prefix in its shell). exitCode, output and callback may each
+// be null; output is cleared and then receives the whole standard output. True when the command was started, whatever
+// its exit code (-1 when it ended abnormally); false when it could not be started, with the error text in output when
+// given.
 bool RunCommand(std::string_view command, std::int32_t* exitCode, std::string* output, CommandOutputCallback callback,
                 void* userData);
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Talvor::Platform
@@ -22,7 +23,16 @@ bool RunProcess(const std::vector<std::string>& arguments, ProcessOutputSink sin
 // reaped by the system, so it never lingers as a zombie. False when it could not be started.
 bool StartProcess(const std::vector<std::string>& arguments);
 
-// The argument list that runs a command line through the platform's command interpreter.
-std::vector<std::string> ShellArguments(const std::string& commandLine);
+// Runs the command line (ANSI code page) through the platform's command interpreter, otherwise as RunProcess.
+// On Windows the line goes to the interpreter as it stands when it begins with the interpreter prefix, and
+// with "cmd /c " in front of it otherwise; elsewhere the rest of the line after such a prefix goes to the
+// POSIX shell.
+bool RunCommandLine(const std::string& commandLine, ProcessOutputSink sink, void* context, int& exitCode);
+// Starts the command line through the interpreter, as StartProcess starts a program.
+bool StartCommandLine(const std::string& commandLine);
+
+// The length of the interpreter prefix that the line begins with, "cmd /c" or "cmd/c" (compared exactly, case
+// included); 0 when it has none.
+std::size_t InterpreterPrefixLength(std::string_view commandLine);
 
 } // namespace Talvor::Platform

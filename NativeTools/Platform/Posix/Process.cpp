@@ -140,9 +140,25 @@ bool StartProcess(const std::vector<std::string>& arguments)
     return WaitForChild(pid) == 0;
 }
 
+namespace
+{
+
+// The POSIX shell stands in for the command interpreter: it gets what follows the interpreter prefix.
 std::vector<std::string> ShellArguments(const std::string& commandLine)
 {
-    return {"/bin/sh", "-c", commandLine};
+    return {"/bin/sh", "-c", commandLine.substr(InterpreterPrefixLength(commandLine))};
+}
+
+} // namespace
+
+bool RunCommandLine(const std::string& commandLine, ProcessOutputSink sink, void* context, int& exitCode)
+{
+    return RunProcess(ShellArguments(commandLine), sink, context, exitCode);
+}
+
+bool StartCommandLine(const std::string& commandLine)
+{
+    return StartProcess(ShellArguments(commandLine));
 }
 
 } // namespace Talvor::Platform

@@ -61,25 +61,53 @@ void AppendQuoted(const std::wstring& argument, std::wstring& commandLine)
     commandLine.push_back(L'"');
 }
 
-std::wstring MakeCommandLine(const std::vector<std::string>& arguments, bool verbatimTail)
+std::wstring MakeCommandLine(const std::vector<std::string>& arguments)
 {
     std::wstring commandLine;
     for (std::size_t i = 0; i < arguments.size(); ++i)
     {
         if (i != 0)
             commandLine.push_back(L' ');
-        // The command interpreter parses its own line: what follows "/c" is handed over as it stands.
-        if (verbatimTail && i + 1 == arguments.size())
-            commandLine += AnsiToWide(arguments[i]);
-        else
-            AppendQuoted(AnsiToWide(arguments[i]), commandLine);
+        AppendQuoted(AnsiToWide(arguments[i]), commandLine);
     }
     return commandLine;
 }
 
-bool IsShellCommand(const std::vector<std::string>& arguments)
+// The interpreter's line as it is asked to run it: a line without the prefix gets one.
+std::wstring InterpreterCommandLine(const std::string& commandLine)
 {
-    return arguments.size() == 3 && arguments[1] == "/c" && arguments[0] == ShellArguments("")[0];
+    return AnsiToWide(InterpreterPrefixLength(commandLine) != 0 ? commandLine : "cmd /c " + commandLine);
+}
+
+// The system's own interpreter, so that no "cmd" program in the current or the program's folder is run in
+// its place; empty when the system folder is unknown (the line's own "cmd" is then searched for).
+const std::wstring& InterpreterProgram()
+{
+    static const std::wstring program = []
+    {
+        wchar_t folder[MAX_PATH];
+        const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+        return length == 0 || length >= MAX_PATH ? std::wstring() : std::wstring(folder, length) + L"\\cmd.exe";
+    }();
+    return program;
+}
+
+// What CreateProcessW is given: the program to run (null: the first word of the line) and the command line.
+struct ChildCommand
+{
+    const wchar_t* program = nullptr;
+    std::wstring commandLine;
+};
+
+ChildCommand ProgramCommand(const std::vector<std::string>& arguments)
+{
+    return {nullptr, MakeCommandLine(arguments)};
+}
+
+ChildCommand InterpreterCommand(const std::string& commandLine)
+{
+    const std::wstring& program = InterpreterProgram();
+    return {program.empty() ? nullptr : program.c_str(), InterpreterCommandLine(commandLine)};
 }
 
 Handle OpenNullDevice(DWORD access)
@@ -90,13 +118,8 @@ Handle OpenNullDevice(DWORD access)
 }
 
 // Starts the child with the three standard handles, each inheritable, and no other.
-bool Spawn(const std::vector<std::string>& arguments, HANDLE input, HANDLE output, HANDLE error, Handle& process)
+bool Spawn(ChildCommand& command, HANDLE input, HANDLE output, HANDLE error, Handle& process)
 {
-    if (arguments.empty())
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return false;
-    }
     HANDLE inherited[3] = {input, output, error};
     const DWORD inheritedCount = output == error ? 2 : 3;
     SIZE_T size = 0;
@@ -114,9 +137,8 @@ bool Spawn(const std::vector<std::string>& arguments, HANDLE input, HANDLE outpu
     startup.StartupInfo.hStdOutput = output;
     startup.StartupInfo.hStdError = error;
     startup.lpAttributeList = list;
-    std::wstring commandLine = MakeCommandLine(arguments, IsShellCommand(arguments));
     PROCESS_INFORMATION information{};
-    const bool started = listed && CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+    const bool started = listed && CreateProcessW(command.program, command.commandLine.data(), nullptr, nullptr, TRUE,
                                                   CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
                                                   &startup.StartupInfo, &information) != FALSE;
     const DWORD startError = GetLastError();
@@ -131,9 +153,7 @@ bool Spawn(const std::vector<std::string>& arguments, HANDLE input, HANDLE outpu
     return true;
 }
 
-} // namespace
-
-bool RunProcess(const std::vector<std::string>& arguments, ProcessOutputSink sink, void* context, int& exitCode)
+bool Run(ChildCommand command, ProcessOutputSink sink, void* context, int& exitCode)
 {
     Handle readEnd;
     Handle writeEnd;
@@ -145,7 +165,7 @@ bool RunProcess(const std::vector<std::string>& arguments, ProcessOutputSink sin
     const Handle input = OpenNullDevice(GENERIC_READ);
     const Handle error = OpenNullDevice(GENERIC_WRITE);
     Handle process;
-    if (!input.IsValid() || !error.IsValid() || !Spawn(arguments, input.Get(), writeEnd.Get(), error.Get(), process))
+    if (!input.IsValid() || !error.IsValid() || !Spawn(command, input.Get(), writeEnd.Get(), error.Get(), process))
         return false;
     // The child holds its own copy: the read ends once the child (and its children) closed theirs.
     writeEnd.Reset();
@@ -160,18 +180,43 @@ bool RunProcess(const std::vector<std::string>& arguments, ProcessOutputSink sin
     return true;
 }
 
-bool StartProcess(const std::vector<std::string>& arguments)
+bool Start(ChildCommand command)
 {
     const Handle input = OpenNullDevice(GENERIC_READ);
     const Handle output = OpenNullDevice(GENERIC_WRITE);
     Handle process;
     // Windows keeps no zombie: closing the handle is all the parent owes the child.
-    return input.IsValid() && output.IsValid() && Spawn(arguments, input.Get(), output.Get(), output.Get(), process);
+    return input.IsValid() && output.IsValid() && Spawn(command, input.Get(), output.Get(), output.Get(), process);
 }
 
-std::vector<std::string> ShellArguments(const std::string& commandLine)
+bool HasProgram(const std::vector<std::string>& arguments)
 {
-    return {"cmd.exe", "/c", commandLine};
+    if (!arguments.empty())
+        return true;
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+}
+
+} // namespace
+
+bool RunProcess(const std::vector<std::string>& arguments, ProcessOutputSink sink, void* context, int& exitCode)
+{
+    return HasProgram(arguments) && Run(ProgramCommand(arguments), sink, context, exitCode);
+}
+
+bool StartProcess(const std::vector<std::string>& arguments)
+{
+    return HasProgram(arguments) && Start(ProgramCommand(arguments));
+}
+
+bool RunCommandLine(const std::string& commandLine, ProcessOutputSink sink, void* context, int& exitCode)
+{
+    return Run(InterpreterCommand(commandLine), sink, context, exitCode);
+}
+
+bool StartCommandLine(const std::string& commandLine)
+{
+    return Start(InterpreterCommand(commandLine));
 }
 
 } // namespace Talvor::Platform
