@@ -7,7 +7,7 @@
 //   context.Validate(counting, 0, true, true);
 //   EXPECT_EQ(counting.GetCount(MeshCall::GetVertexPositions), 4);
 
-#include "Geometry/Native/IPolygonMeshT.h"
+#include "Testing/Geometry/ForwardingPolygonMesh.h"
 
 #include <array>
 #include <atomic>
@@ -16,45 +16,6 @@
 
 namespace Talvor::Testing
 {
-
-enum class MeshCall
-{
-    GetVertexCount,
-    SetVertexCount,
-    GetVertexPositions,
-    GetVertexPositionView,
-    SetVertexPositions,
-    GetTriangleCount,
-    GetTriangleVertexIndices,
-    GetTriangleTextureCoordinateIndices,
-    GetTrianglePolygonIndices,
-    GetPolygonCount,
-    SetPolygonCount,
-    GetPolygonVertexCount,
-    SetPolygonVertexCounts,
-    GetPolygonVertexIndices,
-    SetPolygonVertexIndices,
-    GetTextureChannelCount,
-    SetTextureChannelCount,
-    HasTextureChannel,
-    GetTextureCoordinateCount,
-    SetTextureCoordinateCount,
-    GetPolygonTextureCoordinateIndex,
-    SetPolygonTextureCoordinateIndices,
-    GetTextureCoordinates,
-    SetTextureCoordinates,
-    HasPolygonAttribute,
-    GetPolygonAttribute,
-    SetPolygonAttribute,
-    GetDataChannelCount,
-    GetPolygonDataValues,
-    GetVertexNormals,
-    GetTriangleCornerNormals,
-    GetPolygonCornerNormals,
-    IsMirrored,
-    GetScene,
-    Count
-};
 
 // One call with its first three int arguments (unused ones 0).
 struct MeshCallRecord
@@ -66,13 +27,11 @@ struct MeshCallRecord
 };
 
 template <typename T>
-class CountingPolygonMeshT final : public Geometry::IPolygonMeshT<T>
+class CountingPolygonMeshT final : public ForwardingPolygonMeshT<T>
 {
 public:
-    using Vector = Geometry::Matrix<3, 1, T>;
-
     // The wrapped mesh must outlive the wrapper.
-    explicit CountingPolygonMeshT(Geometry::IPolygonMeshT<T>& mesh) : mesh_(mesh) {}
+    explicit CountingPolygonMeshT(Geometry::IPolygonMeshT<T>& mesh) : ForwardingPolygonMeshT<T>(mesh) {}
     ~CountingPolygonMeshT() = default;
 
     int GetCount(MeshCall call) const { return counts_[static_cast<std::size_t>(call)].load(); }
@@ -82,47 +41,9 @@ public:
     std::vector<MeshCallRecord> GetCalls() const;
     void ResetCounts();
 
-    int GetVertexCount() const override;
-    void SetVertexCount(int count) override;
-    void GetVertexPositions(int first, int count, Vector* out) const override;
-    Geometry::VertexPositionView<T> GetVertexPositionView() const override;
-    void SetVertexPositions(int first, int count, const Vector* in) override;
-    int GetTriangleCount() const override;
-    void GetTriangleVertexIndices(int first, int count, int* out) const override;
-    std::array<int, 3> GetTriangleTextureCoordinateIndices(int channel, int triangle) const override;
-    void GetTrianglePolygonIndices(int first, int count, int* out) const override;
-    int GetPolygonCount() const override;
-    void SetPolygonCount(int count, int cornerCount) override;
-    int GetPolygonVertexCount(int polygon) const override;
-    void SetPolygonVertexCounts(Span<const int> counts, int firstPolygon) override;
-    void GetPolygonVertexIndices(int polygon, int firstCorner, int count, int* out) const override;
-    void SetPolygonVertexIndices(int polygon, int firstCorner, int count, const int* in) override;
-    int GetTextureChannelCount() const override;
-    void SetTextureChannelCount(int count) override;
-    bool HasTextureChannel(int channel) const override;
-    int GetTextureCoordinateCount(int channel) const override;
-    void SetTextureCoordinateCount(int channel, int count) override;
-    int GetPolygonTextureCoordinateIndex(int channel, int polygon, int corner) const override;
-    void SetPolygonTextureCoordinateIndices(int channel, int polygon, int firstCorner, int count,
-                                            const int* in) override;
-    void GetTextureCoordinates(int channel, int first, int count, Vector* out) const override;
-    void SetTextureCoordinates(int channel, int first, int count, const Vector* in) override;
-    bool HasPolygonAttribute() const override;
-    int GetPolygonAttribute(int polygon) const override;
-    void SetPolygonAttribute(int polygon, int value) override;
-    int GetDataChannelCount() const override;
-    void GetPolygonDataValues(int polygon, int channel, int firstCorner, int count, Vector* out) const override;
-    void GetVertexNormals(int first, int count, Vector* out) const override;
-    void GetTriangleCornerNormals(int triangle, int firstCorner, int count, Vector* out) const override;
-    void GetPolygonCornerNormals(int polygon, int firstCorner, int count, Vector* out,
-                                 Geometry::PolygonMeshQueryContextT<T>* context) const override;
-    bool IsMirrored() const override;
-    RayTracing::Scene<T>* GetScene() const override;
-
 private:
-    void Record(MeshCall call, int a = 0, int b = 0, int c = 0) const;
+    void BeforeForwarding(MeshCall call, int a, int b, int c) const override;
 
-    Geometry::IPolygonMeshT<T>& mesh_;
     mutable std::array<std::atomic<int>, static_cast<std::size_t>(MeshCall::Count)> counts_{};
     mutable std::mutex callsMutex_;
     mutable std::vector<MeshCallRecord> calls_;
