@@ -46,23 +46,6 @@ InMemoryPolygonMeshT<T>::InMemoryPolygonMeshT(std::vector<Vector> positions,
 }
 
 template <typename T>
-InMemoryPolygonMeshT<T>::InMemoryPolygonMeshT(const InMemoryPolygonMeshT& other)
-    : Geometry::IPolygonMeshT<T>(other), storage_(other.storage_)
-{
-}
-
-template <typename T>
-InMemoryPolygonMeshT<T>& InMemoryPolygonMeshT<T>::operator=(const InMemoryPolygonMeshT& other)
-{
-    if (this != &other)
-    {
-        storage_ = other.storage_;
-        Changed();
-    }
-    return *this;
-}
-
-template <typename T>
 int InMemoryPolygonMeshT<T>::CornerSlot(int polygon, int corner) const
 {
     Check(polygon >= 0 && polygon < GetPolygonCount(), "polygon index out of range");
@@ -98,19 +81,19 @@ void InMemoryPolygonMeshT<T>::RebuildOffsets(bool keepWritten)
 template <typename T>
 void InMemoryPolygonMeshT<T>::Changed()
 {
-    derivedValid_.store(false, std::memory_order_release);
+    derived_.Reset();
     scene_.Reset();
 }
 
 template <typename T>
 const typename InMemoryPolygonMeshT<T>::Derived& InMemoryPolygonMeshT<T>::GetDerived() const
 {
-    if (derivedValid_.load(std::memory_order_acquire))
-        return derived_;
-    std::lock_guard<std::mutex> lock(derivedMutex_);
-    if (derivedValid_.load(std::memory_order_relaxed))
-        return derived_;
+    return derived_.Get([this] { return Derive(); });
+}
 
+template <typename T>
+typename InMemoryPolygonMeshT<T>::Derived InMemoryPolygonMeshT<T>::Derive() const
+{
     Derived derived;
     const int polygonCount = GetPolygonCount();
     for (int p = 0; p < polygonCount; ++p)
@@ -149,10 +132,7 @@ const typename InMemoryPolygonMeshT<T>::Derived& InMemoryPolygonMeshT<T>::GetDer
     }
     for (Vector& normal : derived.vertexNormals)
         Geometry::Vector3Normalize(normal);
-
-    derived_ = std::move(derived);
-    derivedValid_.store(true, std::memory_order_release);
-    return derived_;
+    return derived;
 }
 
 template <typename T>

@@ -12,11 +12,10 @@
 // from several threads at once. Every index is checked: out of range throws std::out_of_range.
 
 #include "Geometry/Native/IPolygonMeshT.h"
+#include "Testing/Geometry/LazyDerivedData.h"
 #include "Testing/Geometry/LazyRayTracingScene.h"
 
 #include <array>
-#include <atomic>
-#include <mutex>
 #include <vector>
 
 namespace Talvor::Testing
@@ -31,8 +30,9 @@ public:
     InMemoryPolygonMeshT() = default;
     // Vertices and polygons given as lists of vertex indices.
     InMemoryPolygonMeshT(std::vector<Vector> positions, const std::vector<std::vector<int>>& polygons);
-    InMemoryPolygonMeshT(const InMemoryPolygonMeshT& other);
-    InMemoryPolygonMeshT& operator=(const InMemoryPolygonMeshT& other);
+    // A copy derives its own triangulation, normals and scene.
+    InMemoryPolygonMeshT(const InMemoryPolygonMeshT& other) = default;
+    InMemoryPolygonMeshT& operator=(const InMemoryPolygonMeshT& other) = default;
     ~InMemoryPolygonMeshT() = default;
 
     int GetVertexCount() const override;
@@ -123,11 +123,10 @@ private:
     void RebuildOffsets(bool keepWritten = false);
     void Changed();
     const Derived& GetDerived() const;
+    Derived Derive() const;
 
     Storage storage_;
-    mutable std::mutex derivedMutex_;
-    mutable std::atomic<bool> derivedValid_{false};
-    mutable Derived derived_;
+    LazyDerivedData<Derived> derived_;
     LazyRayTracingScene<T> scene_; // built on the first GetScene after a change
 };
 
