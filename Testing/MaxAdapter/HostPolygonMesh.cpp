@@ -48,7 +48,7 @@ HostPolygonMesh::HostPolygonMesh(MNMesh& mesh) : mesh_(mesh) {}
 
 void HostPolygonMesh::Changed()
 {
-    derivedValid_.store(false, std::memory_order_release);
+    derived_.Reset();
     scene_.Reset();
 }
 
@@ -92,11 +92,11 @@ void HostPolygonMesh::SetVertexPositions(int first, int count, const Vector* in)
 
 const HostPolygonMesh::Derived& HostPolygonMesh::GetDerived() const
 {
-    if (derivedValid_.load(std::memory_order_acquire))
-        return derived_;
-    std::lock_guard<std::mutex> lock(derivedMutex_);
-    if (derivedValid_.load(std::memory_order_relaxed))
-        return derived_;
+    return derived_.Get([this] { return Derive(); });
+}
+
+HostPolygonMesh::Derived HostPolygonMesh::Derive() const
+{
     Derived derived;
     Tab<int> corners;
     derived.vertexNormals.assign(static_cast<std::size_t>(mesh_.VNum()), Vector::Zero());
@@ -124,9 +124,7 @@ const HostPolygonMesh::Derived& HostPolygonMesh::GetDerived() const
     }
     for (Vector& normal : derived.vertexNormals)
         Geometry::Vector3Normalize(normal);
-    derived_ = std::move(derived);
-    derivedValid_.store(true, std::memory_order_release);
-    return derived_;
+    return derived;
 }
 
 int HostPolygonMesh::GetTriangleCount() const

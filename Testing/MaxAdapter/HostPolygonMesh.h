@@ -12,12 +12,11 @@
 #include "Plugins/Autodesk/Max/IMaxPolygonMesh.h"
 
 #include "Geometry/Native/IPolygonMeshT.h"
+#include "Testing/Geometry/LazyDerivedData.h"
 #include "Testing/Geometry/LazyRayTracingScene.h"
 
 #include <mnmesh.h>
 
-#include <atomic>
-#include <mutex>
 #include <vector>
 
 namespace Talvor::Testing
@@ -89,15 +88,14 @@ private:
     };
 
     const Derived& GetDerived() const;
+    Derived Derive() const;
     // The texture channel's map, made to hold one map face per polygon of the polygon's degree.
     MNMap& ChannelMap(int channel);
     const MNMap& ChannelMap(int channel) const;
 
     MNMesh& mesh_;
     std::vector<int> pendingCorners_; // written beyond the last polygon's corners, waiting for counts
-    mutable std::mutex derivedMutex_;
-    mutable std::atomic<bool> derivedValid_{false};
-    mutable Derived derived_;
+    LazyDerivedData<Derived> derived_;
     LazyRayTracingScene<float> scene_;
 };
 
