@@ -26,16 +26,26 @@ struct Outcome
 class HttpClientTest : public Talvor::Testing::WrenloServiceFixture
 {
 protected:
+    // A callback that keeps what it is called with in the outcome.
+    static auto Recorder(const std::shared_ptr<Outcome>& outcome)
+    {
+        return [outcome](int error, QJsonDocument& document)
+        {
+            ++outcome->calls;
+            outcome->error = error;
+            outcome->document = document;
+        };
+    }
     std::shared_ptr<Outcome> Get(const QString& path)
     {
         auto outcome = std::make_shared<Outcome>();
-        client_.Get(Service().BaseUrl() + path,
-                    [outcome](int error, QJsonDocument& document)
-                    {
-                        ++outcome->calls;
-                        outcome->error = error;
-                        outcome->document = document;
-                    });
+        client_.Get(Service().BaseUrl() + path, Recorder(outcome));
+        return outcome;
+    }
+    std::shared_ptr<Outcome> Post(const QString& path, const QJsonObject& body)
+    {
+        auto outcome = std::make_shared<Outcome>();
+        client_.Post(Service().BaseUrl() + path, body, Recorder(outcome));
         return outcome;
     }
 
@@ -86,13 +96,7 @@ TEST_F(HttpClientTest, ReportsCodeAndParsedBodyForEveryKindOfReply)
 
 TEST_F(HttpClientTest, PostSendsIndentedJsonAndGetNoContentType)
 {
-    auto outcome = std::make_shared<Outcome>();
-    client_.Post(Service().BaseUrl() + "/run", QJsonObject{{"msg", "hi"}, {"model", 2}},
-                 [outcome](int error, QJsonDocument&)
-                 {
-                     ++outcome->calls;
-                     outcome->error = error;
-                 });
+    const auto outcome = Post("/run", QJsonObject{{"msg", "hi"}, {"model", 2}});
     ASSERT_TRUE(WaitUntil([&] { return outcome->calls > 0; }));
     const auto get = Get("/health");
     ASSERT_TRUE(WaitUntil([&] { return get->calls > 0; }));
@@ -142,13 +146,7 @@ TEST_F(HttpClientTest, RequestThatTakesTooLongFailsInsteadOfHanging)
     Service().InjectFault("/health", ServiceFault::Delayed(3000));
     Service().InjectFault("/run", ServiceFault::Delayed(3000));
     const auto get = Get("/health");
-    auto post = std::make_shared<Outcome>();
-    client_.Post(Service().BaseUrl() + "/run", QJsonObject{},
-                 [post](int error, QJsonDocument&)
-                 {
-                     ++post->calls;
-                     post->error = error;
-                 });
+    const auto post = Post("/run", QJsonObject{});
     ASSERT_TRUE(WaitUntil([&] { return get->calls > 0 && post->calls > 0; }, 2000));
     EXPECT_EQ(get->error, QNetworkReply::OperationCanceledError);
     EXPECT_EQ(post->error, QNetworkReply::OperationCanceledError);
@@ -162,13 +160,7 @@ TEST_F(HttpClientTest, RunRequestWaitsForThePostTimeoutNotTheGetOne)
     Service().InjectFault("/health", ServiceFault::Delayed(1000));
     Service().InjectFault("/run", ServiceFault::Delayed(1000));
     const auto get = Get("/health");
-    auto post = std::make_shared<Outcome>();
-    client_.Post(Service().BaseUrl() + "/run", QJsonObject{},
-                 [post](int error, QJsonDocument&)
-                 {
-                     ++post->calls;
-                     post->error = error;
-                 });
+    const auto post = Post("/run", QJsonObject{});
     ASSERT_TRUE(WaitUntil([&] { return get->calls > 0 && post->calls > 0; }, 120'000));
     EXPECT_EQ(get->error, QNetworkReply::OperationCanceledError);
     EXPECT_EQ(post->error, QNetworkReply::NoError);
