@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <unordered_map>
 
@@ -102,7 +103,9 @@ template <typename T>
 VoronoiOnMesh<T>::VoronoiOnMesh(const std::vector<Vector>& vertices, const std::vector<Face>& faces, int roundCap)
     : vertices_(&vertices), faces_(&faces), edgeTables_(BuildEdgeTables(faces, vertices.size())),
       distanceMesh_(Span<const Vector>(vertices), faces, Matrix<3, 4, T>::Identity()),
-      edgeSiteInfos_(edgeTables_.edges.size()), frontStamps_(2 * edgeTables_.edges.size(), -1),
+      edgeSiteInfos_(edgeTables_.edges.size()), edgePending_(edgeTables_.edges.size()),
+      slotKeys_(2 * edgeTables_.edges.size(), std::numeric_limits<T>::infinity()),
+      slotRounds_(2 * edgeTables_.edges.size(), 0),
       roundCap_(roundCap > 0 ? roundCap : static_cast<int>(std::clamp<std::size_t>(2 * faces.size(), 1000, INT_MAX)))
 {
     degenerateFaces_.resize(faces.size());
@@ -124,6 +127,11 @@ void VoronoiOnMesh<T>::SetSites(Span<const Vector> points)
     sites_.assign(points.begin(), points.end());
     for (std::vector<SiteInfo<T>>& list : edgeSiteInfos_)
         list.clear();
+    for (std::vector<std::uint8_t>& flags : edgePending_)
+        flags.clear();
+    std::fill(slotKeys_.begin(), slotKeys_.end(), std::numeric_limits<T>::infinity());
+    std::fill(slotRounds_.begin(), slotRounds_.end(), 0);
+    queue_.clear();
     if (!sites_.empty())
         Propagate();
     else
@@ -134,16 +142,25 @@ void VoronoiOnMesh<T>::SetSites(Span<const Vector> points)
 template <typename T>
 void VoronoiOnMesh<T>::Propagate()
 {
-    std::fill(frontStamps_.begin(), frontStamps_.end(), -1);
-    frontGeneration_ = 0;
-    Front front = SeedSites();
-    while (!front.empty() && roundCount_ < roundCap_)
+    // Nearest first: a stretch of the surface is mostly reached by its shortest paths before the longer
+    // ones, which then add little. The round of a slot counts the triangles crossed to it, so the cap
+    // still stops a front that would never settle.
+    SeedSites();
+    while (!queue_.empty())
     {
-        ++frontGeneration_;
-        PropagateRound(front);
-        ++roundCount_;
+        std::pop_heap(queue_.begin(), queue_.end());
+        const QueueEntry entry = queue_.back();
+        queue_.pop_back();
+        if (entry.key != slotKeys_[entry.slot])
+            continue;
+        slotKeys_[entry.slot] = std::numeric_limits<T>::infinity();
+        if (slotRounds_[entry.slot] > roundCap_)
+            continue;
+        PushSlot(entry.slot);
     }
-    converged_ = front.empty();
+    const auto left = static_cast<std::size_t>(
+        std::count_if(slotRounds_.begin(), slotRounds_.end(), [](int round) { return round != 0; }));
+    converged_ = left == 0;
     if (!converged_)
     {
         Log::ILogger* logger = Log::GetGlobalLogger();
@@ -151,27 +168,13 @@ void VoronoiOnMesh<T>::Propagate()
             logger->LogMessage(Log::LogLevels::Warning,
                                fmt::format("Geodesic propagation stopped after {} rounds with {} edges still to "
                                            "push; distances beyond them are missing or too long.",
-                                           roundCount_, front.size()),
+                                           roundCount_, left),
                                TALVOR_SOURCE_LOCATION(), 1);
     }
 }
 
 template <typename T>
-void VoronoiOnMesh<T>::PushAcross(Front& next, std::uint32_t edge, std::uint32_t face)
-{
-    const std::array<std::uint32_t, 2>& faces = edgeTables_.edgeFaces[edge];
-    if (faces[1] == EdgeTables::NoFace)
-        return;
-    const std::uint32_t side = faces[0] == face ? 1 : 0;
-    int& stamp = frontStamps_[2 * std::size_t(edge) + side];
-    if (stamp == frontGeneration_)
-        return;
-    stamp = frontGeneration_;
-    next.emplace_back(edge, faces[side]);
-}
-
-template <typename T>
-void VoronoiOnMesh<T>::SeedTriangle(Front& front, std::size_t site, std::uint32_t t)
+void VoronoiOnMesh<T>::SeedTriangle(std::size_t site, std::uint32_t t)
 {
     const std::vector<Vector>& vertices = *vertices_;
     const std::vector<SiteInfo<T>> source{SiteInfo<T>(static_cast<std::int32_t>(site))};
@@ -179,20 +182,16 @@ void VoronoiOnMesh<T>::SeedTriangle(Front& front, std::size_t site, std::uint32_
     {
         const std::uint32_t e = edgeTables_.faceEdges[t][static_cast<std::size_t>(k)];
         const std::array<std::uint32_t, 2>& edge = edgeTables_.edges[e];
-        UpdateEdge(edgeSiteInfos_[e], source, edgeTables_.edgeFaces[e][1] == t ? 1 : 0, 0, 0, 1, vertices[edge[1]],
-                   vertices[edge[0]], sites_[site]);
-        PushAcross(front, e, t);
+        UpdateFromTriangle(e, t, source, 0, 0, 1, vertices[edge[1]], vertices[edge[0]], sites_[site], 0);
     }
 }
 
 template <typename T>
-typename VoronoiOnMesh<T>::Front VoronoiOnMesh<T>::SeedSites()
+void VoronoiOnMesh<T>::SeedSites()
 {
     constexpr T tolerance = Tolerance<T>;
     const std::vector<Vector>& vertices = *vertices_;
     const std::vector<Face>& faces = *faces_;
-    Front front;
-    front.reserve(3 * sites_.size());
     for (std::size_t i = 0; i < sites_.size(); ++i)
     {
         const Vector& site = sites_[i];
@@ -200,7 +199,7 @@ typename VoronoiOnMesh<T>::Front VoronoiOnMesh<T>::SeedSites()
         if (triangle < 0)
             continue;
         const auto t = static_cast<std::uint32_t>(triangle);
-        SeedTriangle(front, i, t);
+        SeedTriangle(i, t);
 
         // A site on a vertex or an edge of its triangle lies in the triangles around it as well. They
         // are seeded too: propagation cannot carry a source that lies on the edge it crosses, and
@@ -214,7 +213,7 @@ typename VoronoiOnMesh<T>::Front VoronoiOnMesh<T>::SeedSites()
             atVertex = true;
             for (std::size_t f = 0; f < faces.size(); ++f)
                 if (f != t && (faces[f][0] == corner || faces[f][1] == corner || faces[f][2] == corner))
-                    SeedTriangle(front, i, static_cast<std::uint32_t>(f));
+                    SeedTriangle(i, static_cast<std::uint32_t>(f));
             break;
         }
         if (atVertex)
@@ -233,51 +232,113 @@ typename VoronoiOnMesh<T>::Front VoronoiOnMesh<T>::SeedSites()
                 continue;
             const T f = std::clamp(Dot(Vector(site - a), along) / lengthSquared, T(0), T(1));
             if (Length(Vector(site - (a + f * along))) < tolerance)
-                SeedTriangle(front, i, faceIndices[0] == t ? faceIndices[1] : faceIndices[0]);
+                SeedTriangle(i, faceIndices[0] == t ? faceIndices[1] : faceIndices[0]);
         }
     }
-    return front;
 }
 
 template <typename T>
-void VoronoiOnMesh<T>::PropagateRound(Front& front)
+void VoronoiOnMesh<T>::PushSlot(std::uint32_t slot)
 {
+    const std::uint32_t e = slot / 2;
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << (slot % 2));
+    const std::uint32_t f = edgeTables_.edgeFaces[e][slot % 2];
+    const int round = slotRounds_[slot];
+    slotRounds_[slot] = 0;
+    roundCount_ = std::max(roundCount_, round);
+
+    const std::vector<SiteInfo<T>>& list = edgeSiteInfos_[e];
+    std::vector<std::uint8_t>& flags = edgePending_[e];
+    pushed_.clear();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (flags[i] & bit)
+        {
+            flags[i] = static_cast<std::uint8_t>(flags[i] & ~bit);
+            pushed_.push_back(list[i]);
+        }
+    // A degenerate triangle has no plane to unfold into; paths go around it through its neighbours.
+    if (pushed_.empty() || degenerateFaces_[f])
+        return;
+
     const std::vector<Vector>& vertices = *vertices_;
     const std::vector<Face>& faces = *faces_;
-    Front next;
-    next.reserve(2 * front.size());
-    for (const auto& [e, f] : front)
+    const std::array<std::uint32_t, 2>& sourceEdge = edgeTables_.edges[e];
+    const int sourceFlip = edgeTables_.edgeFaces[e][1] == f ? 1 : 0;
+    for (int k = 0; k < 3; ++k)
     {
-        // A degenerate triangle has no plane to unfold into; paths go around it through its neighbours.
-        if (degenerateFaces_[f])
+        const std::uint32_t t = edgeTables_.faceEdges[f][static_cast<std::size_t>(k)];
+        if (t == e)
             continue;
-        const std::array<std::uint32_t, 2>& sourceEdge = edgeTables_.edges[e];
-        const int sourceFlip = edgeTables_.edgeFaces[e][1] == f ? 1 : 0;
-        for (int k = 0; k < 3; ++k)
-        {
-            const std::uint32_t t = edgeTables_.faceEdges[f][static_cast<std::size_t>(k)];
-            if (t == e)
-                continue;
-            const std::uint32_t c = faces[f][static_cast<std::size_t>(k)];
-            const std::uint32_t common = sourceEdge[0] == c ? sourceEdge[1] : sourceEdge[0];
-            const std::array<std::uint32_t, 2>& targetEdge = edgeTables_.edges[t];
-            const std::uint32_t far = targetEdge[0] == common ? targetEdge[1] : targetEdge[0];
-            const bool changed =
-                UpdateEdge(edgeSiteInfos_[t], edgeSiteInfos_[e], edgeTables_.edgeFaces[t][1] == f ? 1 : 0, sourceFlip,
-                           common == targetEdge[1] ? 1 : 0, common == sourceEdge[1] ? 1 : 0, vertices[far],
-                           vertices[common], vertices[c]);
-            if (changed)
-                PushAcross(next, t, f);
-        }
+        const std::uint32_t c = faces[f][static_cast<std::size_t>(k)];
+        const std::uint32_t common = sourceEdge[0] == c ? sourceEdge[1] : sourceEdge[0];
+        const std::array<std::uint32_t, 2>& targetEdge = edgeTables_.edges[t];
+        const std::uint32_t far = targetEdge[0] == common ? targetEdge[1] : targetEdge[0];
+        UpdateFromTriangle(t, f, pushed_, sourceFlip, common == targetEdge[1] ? 1 : 0, common == sourceEdge[1] ? 1 : 0,
+                           vertices[far], vertices[common], vertices[c], round);
     }
-    front.swap(next);
 }
 
 template <typename T>
-bool VoronoiOnMesh<T>::UpdateEdge(std::vector<SiteInfo<T>>& closestSiteInfos,
-                                  const std::vector<SiteInfo<T>>& srcClosestSiteInfos, int targetFlip, int sourceFlip,
-                                  int targetReversed, int sourceReversed, const Vector& p, const Vector& a,
-                                  const Vector& b)
+void VoronoiOnMesh<T>::UpdateFromTriangle(std::uint32_t t, std::uint32_t f, const std::vector<SiteInfo<T>>& source,
+                                          int sourceFlip, int targetReversed, int sourceReversed, const Vector& p,
+                                          const Vector& a, const Vector& b, int round)
+{
+    const std::array<std::uint32_t, 2>& faces = edgeTables_.edgeFaces[t];
+    std::vector<SiteInfo<T>>& list = edgeSiteInfos_[t];
+    if (!ComputeUpdate(list, source, faces[1] == f ? 1 : 0, sourceFlip, targetReversed, sourceReversed, p, a, b,
+                       scratch_))
+        return;
+
+    // Infos kept from the old list keep their flags; new ones wait for the other triangle, keyed by the
+    // nearest point of their visible part.
+    const std::vector<SiteInfo<T>>& merged = scratch_.merged;
+    std::vector<std::uint8_t>& flags = edgePending_[t];
+    const bool border = faces[1] == EdgeTables::NoFace;
+    const std::uint32_t side = faces[0] == f ? 1 : 0;
+    const auto bit = static_cast<std::uint8_t>(border ? 0u : 1u << side);
+    const T edgeLength = border ? T(0) : Length(Vector(p - a));
+    T key = std::numeric_limits<T>::infinity();
+    flagScratch_.resize(merged.size());
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < merged.size(); ++i)
+    {
+        const SiteInfo<T>& info = merged[i];
+        while (j < list.size() && list[j] < info)
+            ++j;
+        if (j < list.size() && list[j] == info)
+        {
+            flagScratch_[i] = flags[j];
+            continue;
+        }
+        flagScratch_[i] = bit;
+        if (bit)
+        {
+            const T start = info.visibility.startFrac * edgeLength;
+            const T end = info.visibility.endFrac * edgeLength;
+            const T x = info.position.x();
+            const T dx = x < start ? start - x : (x > end ? x - end : T(0));
+            key = std::min(key, info.distance + std::sqrt(dx * dx + Square(info.position.y())));
+        }
+    }
+    list.swap(scratch_.merged);
+    flags.swap(flagScratch_);
+    // Nothing new (the change only dropped infos), or nowhere to push it.
+    if (!(key < std::numeric_limits<T>::infinity()))
+        return;
+    const std::uint32_t slot = 2 * t + side;
+    slotRounds_[slot] = std::max(slotRounds_[slot], round + 1);
+    if (!(key < slotKeys_[slot]))
+        return;
+    slotKeys_[slot] = key;
+    queue_.push_back({key, slot});
+    std::push_heap(queue_.begin(), queue_.end());
+}
+
+template <typename T>
+bool VoronoiOnMesh<T>::ComputeUpdate(const std::vector<SiteInfo<T>>& closestSiteInfos,
+                                     const std::vector<SiteInfo<T>>& srcClosestSiteInfos, int targetFlip,
+                                     int sourceFlip, int targetReversed, int sourceReversed, const Vector& p,
+                                     const Vector& a, const Vector& b, UpdateScratch& scratch)
 {
     constexpr T tolerance = Tolerance<T>;
     TALVOR_SITE_INFO_REQUIRE(IsSortedList(closestSiteInfos),
@@ -295,43 +356,52 @@ bool VoronoiOnMesh<T>::UpdateEdge(std::vector<SiteInfo<T>>& closestSiteInfos,
     // Edges shorter than the tolerance would take it as a fraction above 1 and lose every info.
     const T edgeTolerance = std::min(tolerance, T(0.25) * edgeLength);
     const T fractionTolerance = edgeTolerance / edgeLength;
-    std::vector<SiteInfo<T>> unfolded = srcClosestSiteInfos;
+    std::vector<SiteInfo<T>>& unfolded = scratch.unfolded;
+    unfolded.assign(srcClosestSiteInfos.begin(), srcClosestSiteInfos.end());
     const Matrix<2, 1, T> sourceFarPoint =
         UnfoldSiteInfos(unfolded, sourceFlip, sourceReversed, p, a, b, fresh, tolerance);
     std::vector<SiteInfo<T>> projected =
-        fresh ? std::move(unfolded)
+        fresh ? unfolded
               : SiteInfoUtils::ProjectSiteInfos(unfolded, targetReversed, sourceReversed, edgeLength, sourceFarPoint);
     if (projected.empty())
         return false;
     ToStoredEdgeFrame(projected, targetFlip, targetReversed, edgeLength);
 
-    std::vector<SiteInfo<T>> mergedSiteInfos =
-        SiteInfoUtils::MergeSiteInfos(closestSiteInfos, std::move(projected), edgeTolerance, fractionTolerance);
-    if (mergedSiteInfos == closestSiteInfos)
+    std::vector<SiteInfo<T>>& merged = scratch.merged;
+    merged = SiteInfoUtils::MergeSiteInfos(closestSiteInfos, std::move(projected), edgeTolerance, fractionTolerance);
+    if (merged == closestSiteInfos)
         return false;
-    TALVOR_SITE_INFO_REQUIRE(IsSortedList(mergedSiteInfos),
-                             "is_sorted( mergedSiteInfos.cbegin(), mergedSiteInfos.cend() )");
+    TALVOR_SITE_INFO_REQUIRE(IsSortedList(merged), "is_sorted( mergedSiteInfos.cbegin(), mergedSiteInfos.cend() )");
 
-    std::vector<std::uint32_t> indices(mergedSiteInfos.size());
+    std::vector<std::uint32_t>& indices = scratch.indices;
+    indices.resize(merged.size());
     std::iota(indices.begin(), indices.end(), 0u);
-    const std::vector<std::uint32_t> kept = GetClosestToEdgeSiteInfoIndices(
-        mergedSiteInfos, indices, edgeLength, edgeTolerance, fractionTolerance, edgeTolerance);
+    const std::vector<std::uint32_t> kept =
+        GetClosestToEdgeSiteInfoIndices(merged, indices, edgeLength, edgeTolerance, fractionTolerance, edgeTolerance);
 
     if (kept.size() == closestSiteInfos.size() &&
         std::equal(kept.begin(), kept.end(), closestSiteInfos.begin(),
-                   [&mergedSiteInfos](std::uint32_t i, const SiteInfo<T>& info) { return mergedSiteInfos[i] == info; }))
+                   [&merged](std::uint32_t i, const SiteInfo<T>& info) { return merged[i] == info; }))
         return false;
 
-    if (kept.size() == mergedSiteInfos.size())
-    {
-        closestSiteInfos = std::move(mergedSiteInfos);
-    }
-    else
-    {
-        closestSiteInfos.clear();
-        for (const std::uint32_t i : kept)
-            closestSiteInfos.push_back(mergedSiteInfos[i]);
-    }
+    // kept ascends, so the list compacts in place.
+    for (std::size_t k = 0; k < kept.size(); ++k)
+        merged[k] = merged[kept[k]];
+    merged.resize(kept.size());
+    return true;
+}
+
+template <typename T>
+bool VoronoiOnMesh<T>::UpdateEdge(std::vector<SiteInfo<T>>& closestSiteInfos,
+                                  const std::vector<SiteInfo<T>>& srcClosestSiteInfos, int targetFlip, int sourceFlip,
+                                  int targetReversed, int sourceReversed, const Vector& p, const Vector& a,
+                                  const Vector& b)
+{
+    UpdateScratch scratch;
+    if (!ComputeUpdate(closestSiteInfos, srcClosestSiteInfos, targetFlip, sourceFlip, targetReversed, sourceReversed, p,
+                       a, b, scratch))
+        return false;
+    closestSiteInfos.swap(scratch.merged);
     return true;
 }
 

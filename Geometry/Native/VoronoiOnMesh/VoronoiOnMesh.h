@@ -1,9 +1,9 @@
 #pragma once
 // Geodesic Voronoi regions of a set of sites on a triangle mesh. Every mesh edge keeps a sorted list of
 // site infos (SiteInfo.h): sources unfolded into the edge's frame with the length already travelled.
-// Sites are seeded onto the edges of the triangle nearest to them and the lists are pushed across
-// triangles, edge to edge, in rounds until no list changes. A query unfolds the point into the frames
-// of its nearest triangle's edges and takes the nearest info.
+// Sites are seeded onto the edges of the triangle nearest to them and what is new on a list is pushed
+// across triangles, edge to edge, nearest first, until no list changes. A query unfolds the point into
+// the frames of its nearest triangle's edges and takes the nearest info.
 //
 // The mesh (vertices and triangles) is borrowed and must outlive the object. SetSites must not overlap
 // any other call; queries are const and may run side by side.
@@ -66,10 +66,11 @@ public:
     // True when the last SetSites ran to completion and its front settled within the round cap (true
     // before any sites are set).
     bool HasConverged() const { return complete_ && converged_; }
-    // Rounds the last SetSites ran.
+    // Rounds the last SetSites ran: the most triangles crossed in a row from a seeded edge by the
+    // pushes it made (0 when nothing was pushed).
     int GetRoundCount() const { return roundCount_; }
     // The most rounds one SetSites may run: unless given at construction, 1000 or twice the triangle
-    // count, whichever is larger.
+    // count, whichever is larger. A push one round beyond it is not made.
     // Propagation advances about one triangle per round, so this only guards against a front that
     // never settles.
     int GetRoundCap() const { return roundCap_; }
@@ -104,15 +105,39 @@ public:
                            int targetReversed, int sourceReversed, const Vector& p, const Vector& a, const Vector& b);
 
 private:
-    using Front = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    // An (edge, side) waiting to push its new infos across the side's triangle, keyed by the smallest
+    // distance those infos give on the edge. Side 0 pushes into the edge's first triangle. Stale entries
+    // (whose key no longer matches the slot's) are skipped when popped.
+    struct QueueEntry
+    {
+        T key;
+        std::uint32_t slot;
+        bool operator<(const QueueEntry& other) const { return other.key < key; }
+    };
+    // Buffers of one update, kept so that the propagation allocates only when a list outgrows them.
+    struct UpdateScratch
+    {
+        std::vector<SiteInfo<T>> unfolded;
+        std::vector<SiteInfo<T>> merged;
+        std::vector<std::uint32_t> indices;
+    };
 
     void Propagate();
-    Front SeedSites();
-    // Puts the site's own info on the triangle's three edges and the edges into the front.
-    void SeedTriangle(Front& front, std::size_t site, std::uint32_t triangle);
-    void PropagateRound(Front& front);
-    // Adds (edge, the edge's triangle that is not face) to the next front once per round.
-    void PushAcross(Front& next, std::uint32_t edge, std::uint32_t face);
+    void SeedSites();
+    // Puts the site's own info on the triangle's three edges.
+    void SeedTriangle(std::size_t site, std::uint32_t triangle);
+    // Pushes the pending infos of the slot across its triangle into the triangle's two other edges.
+    void PushSlot(std::uint32_t slot);
+    // UpdateEdge into the edge's list from across the triangle; the infos it adds wait to be pushed
+    // into the edge's other triangle, one round after the source's.
+    void UpdateFromTriangle(std::uint32_t edge, std::uint32_t face, const std::vector<SiteInfo<T>>& source,
+                            int sourceFlip, int targetReversed, int sourceReversed, const Vector& p, const Vector& a,
+                            const Vector& b, int round);
+    // The result of UpdateEdge into merged; false (merged unspecified) when the list stays as it is.
+    static bool ComputeUpdate(const std::vector<SiteInfo<T>>& closestSiteInfos,
+                              const std::vector<SiteInfo<T>>& srcClosestSiteInfos, int targetFlip, int sourceFlip,
+                              int targetReversed, int sourceReversed, const Vector& p, const Vector& a, const Vector& b,
+                              UpdateScratch& scratch);
 
     const std::vector<Vector>* vertices_;
     const std::vector<Face>* faces_;
@@ -120,13 +145,20 @@ private:
     PointDistanceMesh<T> distanceMesh_;
     std::vector<Vector> sites_;
     std::vector<std::vector<SiteInfo<T>>> edgeSiteInfos_;
+    // Per info of each edge list: bit s set while the info still has to be pushed into the edge's
+    // triangle s. Infos already pushed need not go again: the lists they reached only ever get nearer.
+    std::vector<std::vector<std::uint8_t>> edgePending_;
     // Triangles the propagation does not cross: a corner on the opposite edge's line (zero area up to
     // rounding) or a zero-length edge; their angles and frames are not defined.
     std::vector<bool> degenerateFaces_;
-    // The front in which each (edge, side) was last collected; side 0 pushes into the edge's first
-    // triangle. Fronts are numbered from 0 (the seeding) within one SetSites.
-    std::vector<int> frontStamps_;
-    int frontGeneration_ = 0;
+    // Per slot (2 * edge + side): the key it is queued with (+infinity when not queued), and the round
+    // of its pending infos, one more than the round of the slot whose push brought them.
+    std::vector<T> slotKeys_;
+    std::vector<int> slotRounds_;
+    std::vector<QueueEntry> queue_;
+    std::vector<SiteInfo<T>> pushed_;
+    std::vector<std::uint8_t> flagScratch_;
+    UpdateScratch scratch_;
     int roundCap_;
     int roundCount_ = 0;
     bool complete_ = true;
