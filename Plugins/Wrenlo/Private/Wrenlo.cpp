@@ -13,6 +13,7 @@
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QObject>
 #include <QtNetwork/QNetworkReply>
 
 #include <fmt/format.h>
@@ -504,8 +505,18 @@ void Wrenlo::SetCurrentContextKey(std::string_view key, bool reload, BoolCallbac
         LoadCurrentContextFromServer(
             [this, loaded = std::move(loaded)](bool ok)
             {
-                if (ok)
-                    InvalidateEntries();
+                try
+                {
+                    if (ok)
+                        InvalidateEntries();
+                }
+                catch (...)
+                {
+                    // The caller still hears of the load; the failure goes on to the reply's guard.
+                    if (loaded)
+                        loaded(false);
+                    throw;
+                }
                 if (loaded)
                     loaded(ok);
             });
@@ -517,23 +528,50 @@ void Wrenlo::SetCurrentContextKey(std::string_view key, bool reload, BoolCallbac
             SaveContextKey();
         // A current context whose load failed is asked for again; a loaded one stays as it is.
         else if (!contextKey_.empty() && GetCurrentContextMessages().empty())
-            load(std::move(loaded));
-        return;
+            return load(std::move(loaded));
+        return AnswerLater(std::move(loaded), true);
     }
     contextKey_ = std::string(key);
     // A key to be loaded is saved once its load has succeeded; until then the previous one stays saved.
     if (!reload || contextKey_.empty())
         SaveContextKey();
     if (!reload)
-        return;
+        return AnswerLater(std::move(loaded), true);
     if (!contextKey_.empty())
     {
         if (const auto found = contexts_.find(contextKey_); found != contexts_.end())
             found->second.context.clear();
         load(std::move(loaded));
     }
+    else
+        AnswerLater(std::move(loaded), true);
     currentEntryIndex_ = -1;
     InvalidateEntries();
+}
+
+void Wrenlo::AnswerLater(BoolCallback callback, bool ok)
+{
+    if (!callback)
+        return;
+    // Queued on the client, so that it is dropped with the core like every reply still under way.
+    QMetaObject::invokeMethod(
+        httpClient_.get(),
+        [this, callback = std::move(callback), ok]
+        {
+            try
+            {
+                callback(ok);
+            }
+            catch (const std::exception& exception)
+            {
+                ReportHandlerFailure(exception.what());
+            }
+            catch (...)
+            {
+                ReportHandlerFailure("unknown exception");
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void Wrenlo::StartNewContext()

@@ -69,7 +69,8 @@ public:
     void SetUserKey(std::wstring_view userKey);
     // Makes the key current. With reload a non-empty key is loaded from the service (also when it is current
     // already but holds no messages, its load having failed); it is saved in the settings once its load has
-    // succeeded, and loaded gets the load's outcome. Any other key is saved now.
+    // succeeded, and loaded gets the load's outcome. Any other key is saved now. When nothing is loaded,
+    // loaded gets true, after this call has returned.
     void SetCurrentContextKey(std::string_view key, bool reload, BoolCallback loaded = {});
     void StartNewContext();
     // Each request below calls back false on failure; a failed load, delete or mark leaves its reason in
@@ -139,6 +140,8 @@ private:
     void GetGuarded(const std::string& url, BoolCallback callback,
                     std::function<void(int, const QJsonDocument&, const BoolCallback&)> handler);
     void ReportHandlerFailure(const char* what);
+    // Calls back from the event loop, like a reply; never while the caller is still running.
+    void AnswerLater(BoolCallback callback, bool ok);
     QJsonObject BuildRunBody(std::wstring_view prompt, bool isError, bool noOp, std::int32_t target) const;
     std::string EncodedUserKey() const;
     Context* AdoptNewContext(const std::string& key, const std::wstring& label);

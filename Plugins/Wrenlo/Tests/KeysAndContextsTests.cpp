@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,76 @@ TEST_F(KeysTest, ContextLoadFillsTheContextThatWasAskedFor)
     Service().InjectFault("/get_context", ServiceFault::Overriding({{"messages", QJsonArray()}}));
     EXPECT_EQ(Await([&](auto callback) { core_->LoadCurrentContextFromServer(callback); }), false);
     EXPECT_EQ(core_->GetCurrentContextMessages().size(), 1);
+}
+
+TEST_F(KeysTest, EveryContextKeyChangeAnswersItsCallbackOnceAfterItReturns)
+{
+    const std::string loaded = Service().AddContext("user-1", "L", {{0, "p", -1}, {1, "s", -1}}).toStdString();
+    const std::string empty = Service().AddContext("user-1", "E").toStdString();
+    struct Case
+    {
+        const char* name;
+        std::string current; // made current with one message, or with none when unloaded is set
+        bool unloaded;
+        std::string key;
+        bool reload;
+        bool ok;
+        std::size_t loads; // get_context requests sent
+    };
+    const std::vector<Case> cases = {
+        {"the current key cleared with reload", loaded, false, "", true, true, 0},
+        {"no key, cleared again with reload", "", false, "", true, true, 0},
+        {"the loaded current key with reload", loaded, false, loaded, true, true, 0},
+        {"the current key whose load failed, with reload", loaded, true, loaded, true, true, 1},
+        {"another key with reload", "", false, loaded, true, true, 1},
+        {"another key with reload, no messages at the service", loaded, false, empty, true, false, 1},
+        {"another key without reload", loaded, false, "elsewhere", false, true, 0},
+        {"the current key without reload", loaded, false, loaded, false, true, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        core_->contexts_.clear();
+        core_->contextsKeys_.clear();
+        if (c.current.empty())
+            core_->SetCurrentContextKey("", false);
+        else
+            PutContext(c.current, c.unloaded ? std::vector<Message::Type>{} : std::vector{Message::Type::User});
+        Service().ClearRequests();
+
+        auto calls = std::make_shared<std::vector<bool>>();
+        core_->SetCurrentContextKey(c.key, c.reload, [calls](bool ok) { calls->push_back(ok); });
+        EXPECT_TRUE(calls->empty()) << "answered before the call returned";
+        ASSERT_TRUE(Talvor::Testing::WaitUntil([&] { return !calls->empty(); })) << "never answered";
+        // A request sent after the answer comes back after anything still queued before it.
+        EXPECT_EQ(Await([&](auto callback) { core_->CheckConnection(callback, false); }), true);
+        EXPECT_EQ(*calls, std::vector<bool>{c.ok});
+        EXPECT_EQ(Service().RequestsTo("/get_context").size(), c.loads);
+        EXPECT_EQ(core_->contextKey_, c.key);
+    }
+}
+
+TEST_F(KeysTest, AKeyLoadWhoseRefreshFailsStillAnswersOnce)
+{
+    const std::string key = Service().AddContext("user-1", "L", {{0, "p", -1}, {1, "s", -1}}).toStdString();
+    Service().InjectFault("/get_context", ServiceFault::Delayed(100));
+    bool failing = false;
+    core_->changedCallback_ = [&]
+    {
+        if (failing)
+            throw std::runtime_error("refresh failed");
+    };
+    auto calls = std::make_shared<std::vector<bool>>();
+    core_->SetCurrentContextKey(key, true, [calls](bool ok) { calls->push_back(ok); });
+    // Another key is current when the reply comes, so only the refresh after the load sees the failure.
+    core_->SetCurrentContextKey("other", false);
+    failing = true;
+    ASSERT_TRUE(Talvor::Testing::WaitUntil([&] { return !calls->empty(); })) << "never answered";
+    failing = false;
+    EXPECT_EQ(Await([&](auto callback) { core_->CheckConnection(callback, false); }), true);
+    EXPECT_EQ(*calls, std::vector<bool>{false});
+    EXPECT_EQ(core_->status_.message, "refresh failed");
+    EXPECT_EQ(core_->contexts_.at(key).context.size(), 2u);
 }
 
 TEST_F(KeysTest, DeletingContextsJoinsTheKeysAndClearsTheCurrentOne)
