@@ -112,7 +112,9 @@ public:
             Step(input_.ConsumeIntegralInRange<int>(0, 11));
             CheckStatus();
         }
-        // Whatever is still under way ends, so that every chain and every request can be checked.
+        // Whatever is still under way ends, so that every chain and every request can be checked; answers
+        // that need no reply come from the event loop.
+        QCoreApplication::processEvents();
         for (int round = 0; !pending_.empty() && round < 256; ++round)
             Deliver(0, static_cast<int>(QNetworkReply::OperationCanceledError), QJsonDocument());
         TALVOR_FUZZ_CHECK(pending_.empty());
@@ -122,10 +124,8 @@ public:
             for (std::size_t i = 0; i + 1 < chain->progress.size(); ++i)
                 TALVOR_FUZZ_CHECK(chain->progress[i] >= 5 && chain->progress[i] < 10);
         }
-        // A request's callback runs at most once; that every one runs is not checked yet, since some
-        // programs leave one that never runs, which is still to be looked into.
         for (const auto& outcome : outcomes_)
-            TALVOR_FUZZ_CHECK(outcome->calls <= 1);
+            TALVOR_FUZZ_CHECK(outcome->calls == 1);
     }
 
 private:
