@@ -1,8 +1,10 @@
-# talvor_add_test_executable(<name> LABEL <label> [X11] SOURCES <files...> LIBRARIES <targets...>)
+# talvor_add_test_executable(<name> LABEL <label> [X11] [AUTOMOC] SOURCES <files...> LIBRARIES <targets...>
+#     [DEFINITIONS <definitions...>] [COMPILE_OPTIONS <options...>] [DEPENDS <targets...>])
 # Builds one GoogleTest executable and registers each of its tests with CTest under the label; does
 # nothing when the tests are not built (TALVOR_BUILD_TESTS off). Qt runs offscreen, or with X11 on its xcb
 # platform under an X server of each test's own (Testing/Display/RunUnderXvfb.sh), so that several runs of
-# the suite at once never share a display.
+# the suite at once never share a display. AUTOMOC runs moc on the sources; DEFINITIONS and COMPILE_OPTIONS
+# are the program's own; DEPENDS names what must be built before it (the programs and modules it starts).
 set_property(GLOBAL APPEND PROPERTY TALVOR_CONDITIONAL_SOURCES
     "${PROJECT_SOURCE_DIR}/Testing/LeakSanitizerSuppressions.cpp")
 
@@ -19,10 +21,22 @@ function(talvor_add_test_executable name)
     if(NOT TALVOR_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "X11" "LABEL" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "X11;AUTOMOC" "LABEL" "SOURCES;LIBRARIES;DEFINITIONS;COMPILE_OPTIONS;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
     talvor_add_leak_suppressions(${name})
+    if(ARG_AUTOMOC)
+        set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    endif()
+    if(ARG_DEFINITIONS)
+        target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+    endif()
+    if(ARG_COMPILE_OPTIONS)
+        target_compile_options(${name} PRIVATE ${ARG_COMPILE_OPTIONS})
+    endif()
+    if(ARG_DEPENDS)
+        add_dependencies(${name} ${ARG_DEPENDS})
+    endif()
     set(platform offscreen)
     if(ARG_X11)
         set(platform xcb)
