@@ -4,12 +4,13 @@
 #include "NativeTools/Platform/SystemDump.h"
 #include "NativeTools/ProcessInfo.h"
 #include "NativeTools/TextConversions.h"
+
+#include "ScratchFolder.h"
 #include "Testing/NativeTools/LogCapture.h"
 #include "Testing/NativeTools/PlatformOnly.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <regex>
@@ -43,9 +44,6 @@ class CrashHandlerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("talvor-crash-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        std::filesystem::create_directories(folder_);
         PreviousFilter::calls = 0;
         PreviousFilter::seen = nullptr;
     }
@@ -53,12 +51,12 @@ protected:
     {
         UninstallCrashHandler();
         Platform::SetCrashFilter(nullptr);
-        std::filesystem::remove_all(folder_);
     }
 
     std::wstring PathIn(const char* name) const { return Utf8ToUtf16((folder_ / name).string()); }
 
-    std::filesystem::path folder_;
+    Testing::ScratchFolder scratch_;
+    const std::filesystem::path& folder_ = scratch_.Path();
 };
 
 TEST_F(CrashHandlerTest, InstallKeepsTheLoadPathAndChangesNothingUntilUninstalled)

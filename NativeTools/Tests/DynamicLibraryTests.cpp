@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -100,9 +99,8 @@ TEST(DynamicLibraryTest, PathsWithCharactersBeyondTheBasicPlaneReachTheSystemInt
 TEST(SpecialFoldersTest, FoldersComeFromTheXdgVariablesAndAreCreated)
 {
     TALVOR_SKIP_ON_WINDOWS("the XDG folders");
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() /
-        ("talvor-folders-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const Testing::ScratchFolder scratch;
+    const std::filesystem::path& root = scratch.Path();
     const std::string home = (root / "home").string();
     const char* const variables[] = {"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME"};
     std::vector<std::string> saved;
@@ -131,7 +129,6 @@ TEST(SpecialFoldersTest, FoldersComeFromTheXdgVariablesAndAreCreated)
     // Without the user-dirs file, the documents folder is the XDG default.
     std::filesystem::remove(root / "config/user-dirs.dirs");
     EXPECT_EQ(GetDocumentsDirectory(), Utf8ToUtf16(home + "/Documents"));
-    std::filesystem::remove_all(root);
     for (std::size_t i = 0; i < saved.size(); ++i)
         SetEnvironmentString(variables[i], saved[i]);
 }

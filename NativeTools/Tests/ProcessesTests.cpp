@@ -1,5 +1,7 @@
 #include "NativeTools/Platform/LineEnd.h"
 #include "NativeTools/Processes.h"
+
+#include "ScratchFolder.h"
 #include "Testing/NativeTools/PlatformOnly.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +22,8 @@ const std::string NewLine = Platform::LineEnd;
 class ProcessesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("talvor-processes-" + std::string(info->name()) + "-" +
-                   std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::filesystem::path folder_;
+    Testing::ScratchFolder scratch_;
+    const std::filesystem::path& folder_ = scratch_.Path();
 };
 
 TEST_F(ProcessesTest, RunCommandGivesOutputAndExitCode)

@@ -1,11 +1,12 @@
 #include "NativeTools/FileTools.h"
 #include "NativeTools/Profiler.h"
 #include "NativeTools/TextConversions.h"
+
+#include "ScratchFolder.h"
 #include "Testing/NativeTools/PlatformOnly.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -259,17 +260,6 @@ TEST(ProfilerTest, AFunctionIsRecordedOnlyByTheProfilerItWasRegisteredWith)
 class ProfilerReportsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        // Blanks, quotes and shell characters in the folder show that no path is read as a command.
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("talvor profiler; $(touch x) 'q' " +
-                   std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        std::filesystem::create_directories(folder_);
-        base_ = (folder_ / "Run").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     std::string WriteScript(const std::string& body) const
     {
         const auto path = folder_ / "fake dot";
@@ -278,8 +268,10 @@ protected:
         return path.string();
     }
 
-    std::filesystem::path folder_;
-    std::string base_;
+    // Blanks, quotes and shell characters in the folder show that no path is read as a command.
+    Testing::ScratchFolder scratch_{"talvor profiler; $(touch x) 'q' "};
+    const std::filesystem::path& folder_ = scratch_.Path();
+    const std::string base_ = (folder_ / "Run").string();
 };
 
 TEST_F(ProfilerReportsTest, NothingIsWrittenWithoutEnabledTime)

@@ -20,10 +20,11 @@ namespace Talvor::Testing
 class ScratchFolder
 {
 public:
-    ScratchFolder()
+    // The folder's name begins with the prefix.
+    explicit ScratchFolder(const std::string& prefix = "talvor-")
     {
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = "talvor-";
+        std::string name = prefix;
         name += test != nullptr ? std::string(test->test_suite_name()) + "-" + test->name() : "test";
         name += "-" + std::to_string(GetCallingProcessId()) + "-" + std::to_string(counter_++);
         for (char& c : name)

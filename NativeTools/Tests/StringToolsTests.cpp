@@ -1,6 +1,7 @@
 #include "NativeTools/Platform/LineEnd.h"
-#include "NativeTools/ProcessInfo.h"
 #include "NativeTools/StringTools.h"
+
+#include "ScratchFolder.h"
 #include "Testing/NativeTools/AssertionCapture.h"
 #include "Testing/NativeTools/PlatformOnly.h"
 
@@ -314,13 +315,11 @@ TEST(StringTools, ReadLinesDropsOnlyTheCarriageReturnOfALineEnd)
 
 TEST(StringTools, ReadTextFileEndsEveryLine)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("StringToolsTests-" + std::to_string(GetCallingProcessId()));
-    std::filesystem::create_directories(folder);
+    const Testing::ScratchFolder scratch;
+    const std::filesystem::path& folder = scratch.Path();
     const std::filesystem::path file = folder / "lines.txt";
     std::ofstream(file, std::ios::binary) << "x\r\ny";
     const std::string lineEnd = Platform::LineEnd;
     EXPECT_EQ(ReadTextFile(file.string()), "x" + lineEnd + "y" + lineEnd);
     EXPECT_EQ(ReadTextFile((folder / "missing.txt").string()), "");
-    std::filesystem::remove_all(folder);
 }
