@@ -5,6 +5,7 @@
 #include "NativeTools/DynamicLibrary.h"
 #include "NativeTools/FileTools.h"
 #include "NativeTools/Platform/DynamicLibrary.h"
+#include "NativeTools/Platform/StringResources.h"
 #include "NativeTools/TextConversions.h"
 
 #include <algorithm>
@@ -99,12 +100,8 @@ int LoadStringW(HINSTANCE module, UINT id, wchar_t* buffer, int bufferMax)
         const auto found = data->strings.find(id);
         return found == data->strings.end() ? 0 : CopyCut(found->second, buffer, bufferMax);
     }
-    const auto* table = static_cast<const StringResource*>(
-        Talvor::GetLibraryFunction(reinterpret_cast<Talvor::ModuleHandle>(module), "TalvorStringResources"));
-    for (; table != nullptr && table->text != nullptr; ++table)
-        if (table->id == id)
-            return CopyCut(table->text, buffer, bufferMax);
-    return 0;
+    return Talvor::Platform::LoadLibraryString(reinterpret_cast<Talvor::Platform::LibraryHandle>(module), id, buffer,
+                                               bufferMax);
 }
 
 HMODULE LoadLibraryExW(const wchar_t* path, void* file, DWORD flags)

@@ -3,10 +3,12 @@
 // file names, string resources, resource modules, the error mode, the common controls, and native windows
 // with their focus, enabling, parents and message boxes.
 // A code module's string table is the array of StringResource it exports as "TalvorStringResources",
-// ended by an entry whose text is null. A module loaded as data is a UTF-8 text file of "id<TAB>text"
-// lines: it is read, never run.
+// ended by an entry whose text is null (the foundation's string resources read it). A module loaded as data is a UTF-8
+// text file of "id<TAB>text" lines: it is read, never run.
 
 #include "StandIns/MaxSdk/HostTypes.h"
+
+#include "NativeTools/Platform/StringResources.h"
 
 #include <cstdint>
 
@@ -26,11 +28,7 @@ inline constexpr UINT SEM_NOOPENFILEERRORBOX = 0x8000;
 inline constexpr DWORD LOAD_LIBRARY_AS_DATAFILE = 0x2;
 inline constexpr DWORD LOAD_LIBRARY_AS_IMAGE_RESOURCE = 0x20;
 
-struct StringResource
-{
-    UINT id;
-    const wchar_t* text;
-};
+using StringResource = Talvor::Platform::StringTableEntry;
 
 // The module handle of a library loaded through the foundation's dynamic-library functions.
 HMODULE ModuleFromLibraryHandle(void* libraryHandle);
