@@ -1,4 +1,5 @@
 #include "NativeTools/CrashHandler.h"
+#include "NativeTools/DynamicLibrary.h"
 #include "NativeTools/Environment.h"
 #include "NativeTools/FileTools.h"
 #include "NativeTools/Platform/SystemDump.h"
@@ -210,7 +211,38 @@ TEST_F(CrashHandlerTest, ADumpThatFailsWhileBeingWrittenIsRemoved)
         << lines[1].message;
 }
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+// A real access violation reaches the unhandled-exception filter, whose minidump the system's reader opens; the
+// process then ends with the fault's code. The child runs the test from its start again: it finds the dump's
+// path in the environment that the parent set.
+TEST(CrashHandlerFaultTest, ARealFaultWritesAMinidumpBeforeTheProcessEndsOnWindows)
+{
+    constexpr char PathVariable[] = "TALVOR_TEST_FAULT_DUMP";
+    if (GetEnvironmentString(PathVariable).empty())
+    {
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() /
+            ("talvor-fault-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(SetEnvironmentString(PathVariable, (folder / "fault.dmp").string()));
+    }
+    const std::filesystem::path path = GetEnvironmentString(PathVariable);
+    constexpr int AccessViolation = static_cast<int>(0xC0000005);
+    EXPECT_EXIT(
+        {
+            SetMainThreadId(0);
+            // The filter before it takes the fault as handled, so that the process ends without starting the
+            // system's debugger (which Wine would do, and which takes seconds).
+            Platform::SetCrashFilter([](const Platform::CrashInfo*) { return 1; });
+            InstallCrashHandler(NormalDump, path.wstring());
+            *static_cast<volatile int*>(nullptr) = 1;
+        },
+        ::testing::ExitedWithCode(AccessViolation), "");
+    EXPECT_TRUE(Platform::IsReadableSystemDump(path.wstring()));
+    SetEnvironmentString(PathVariable, "");
+    std::filesystem::remove_all(path.parent_path());
+}
+#else
 // Ended by a signal: POSIX only (a Windows process ends with an exception code instead).
 TEST_F(CrashHandlerTest, ARealFaultWritesTheDumpBeforeTheProcessEnds)
 {
