@@ -77,6 +77,10 @@ HttpResult ParseHttpUrl(std::wstring_view url, HttpUrlParts& parts)
 
     std::size_t hostStart = 0;
     const std::size_t at = authority.find(L'@');
+    // An unescaped '@' belongs in neither the user information nor the host, so a second one leaves open
+    // which host is meant: readers split such an address at different '@'s and connect to different hosts.
+    if (at != std::wstring_view::npos && authority.find(L'@', at + 1) != std::wstring_view::npos)
+        return HttpResult::InvalidUrl;
     parts.hasUserInfo = at != std::wstring_view::npos;
     if (parts.hasUserInfo)
     {

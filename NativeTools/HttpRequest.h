@@ -35,7 +35,8 @@ struct HttpUrlParts
 
 // Splits the address: the user information "user:password@" is looked for only in the authority (before the
 // first '/', '?' or '#'), the port after the first ':' that follows it. Gives Ok, or InvalidUrl for another
-// scheme, an address holding a NUL, user information without ':', or a port outside 0 to 65535.
+// scheme, an address holding a NUL, user information without ':', an authority with more than one '@', or a
+// port outside 0 to 65535.
 HttpResult ParseHttpUrl(std::wstring_view url, HttpUrlParts& parts);
 
 // GET, or POST when body is given and not empty. response, when given, receives the body, and an empty body is

@@ -150,7 +150,7 @@ TEST_F(HttpRequestTest, AHostThatIsNoHostNameReachesNoServer)
     // credentials with it, although the host it names is another.
     const std::wstring port = std::to_wstring(server_.GetPort());
     EXPECT_EQ(SendHttpRequest(L"http://u:p@decoy@127.0.0.1:" + port + L"/ok", nullptr, nullptr, L"", L""),
-              HttpResult::Failed);
+              HttpResult::InvalidUrl);
 
     Platform::WebRequest request;
     request.host = "decoy";
@@ -216,6 +216,9 @@ TEST(HttpUrlTest, SplitsTheAuthority)
     }
     HttpUrlParts parts;
     for (const wchar_t* url : {L"http://h:65536/", L"http://h:-1/", L"http://u@h/", L"Https://h/", L"http:/h"})
+        EXPECT_EQ(ParseHttpUrl(url, parts), HttpResult::InvalidUrl) << url;
+    // A second '@' in the authority leaves open which host is meant; after it, in the path, it is text.
+    for (const wchar_t* url : {L"http://u:p@a@b/", L"http://u:p@@h/", L"https://u:p@h@:1", L"http://u:p@a@b?q"})
         EXPECT_EQ(ParseHttpUrl(url, parts), HttpResult::InvalidUrl) << url;
     // A NUL would end the address early for a reader of terminated text, before or after the host.
     using namespace std::string_view_literals;
