@@ -53,11 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     TALVOR_FUZZ_CHECK(parts.path.empty() || parts.path.front() == L'/');
-    // The host never holds what ends the authority. A second '@' stays in it, and the request layer then
-    // refuses the host.
-    TALVOR_FUZZ_CHECK(parts.host.find_first_of(L"/?#") == std::wstring::npos);
+    // The host never holds what ends the authority, nor an '@': an address that would give it one is refused.
+    TALVOR_FUZZ_CHECK(parts.host.find_first_of(L"/?#@") == std::wstring::npos);
     // libcurl skips slashes after the scheme ("http:///o" names the host "o"), where no host is named here.
-    if (!IsPlain(url) || parts.host.empty() || parts.host.find(L'@') != std::wstring::npos)
+    if (!IsPlain(url) || parts.host.empty())
         return 0;
 
     const std::unique_ptr<CURLU, UrlDeleter> curl(curl_url());
