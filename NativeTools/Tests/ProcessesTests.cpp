@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <thread>
 
 namespace Talvor
@@ -26,25 +27,18 @@ protected:
     const std::filesystem::path& folder_ = scratch_.Path();
 };
 
-TEST_F(ProcessesTest, RunCommandGivesOutputAndExitCode)
+// A command line, all that it prints and the exit code it ends with.
+struct CommandCase
 {
-    TALVOR_SKIP_ON_WINDOWS("POSIX programs and the POSIX shell");
-    struct Case
-    {
-        const char* command;
-        std::string output;
-        std::int32_t exitCode;
-    };
-    const Case cases[] = {
-        {"echo hello", "hello" + NewLine, 0},
-        {"cmd /c echo once", "once" + NewLine, 0}, // no second interpreter prefix
-        {"cmd/c echo tight", "tight" + NewLine, 0},
-        {"exit 3", "", 3},
-        {"echo oops 1>&2", "", 0}, // error output is discarded
-        {"kill -9 $$", "", -1},    // an abnormal end has no exit code
-        {"CMD /c true", "", 127},  // the prefix is compared exactly, so this is not one
-    };
-    for (const Case& c : cases)
+    const char* command;
+    std::string output;
+    std::int32_t exitCode;
+};
+
+// Runs each command line and compares what it printed and how it ended.
+void ExpectCommandResults(std::initializer_list<CommandCase> cases)
+{
+    for (const CommandCase& c : cases)
     {
         std::int32_t exitCode = 99;
         std::string output = "stale";
@@ -54,33 +48,33 @@ TEST_F(ProcessesTest, RunCommandGivesOutputAndExitCode)
     }
 }
 
+TEST_F(ProcessesTest, RunCommandGivesOutputAndExitCode)
+{
+    TALVOR_SKIP_ON_WINDOWS("POSIX programs and the POSIX shell");
+    ExpectCommandResults({
+        {"echo hello", "hello" + NewLine, 0},
+        {"cmd /c echo once", "once" + NewLine, 0}, // no second interpreter prefix
+        {"cmd/c echo tight", "tight" + NewLine, 0},
+        {"exit 3", "", 3},
+        {"echo oops 1>&2", "", 0}, // error output is discarded
+        {"kill -9 $$", "", -1},    // an abnormal end has no exit code
+        {"CMD /c true", "", 127},  // the prefix is compared exactly, so this is not one
+    });
+}
+
 #if defined(_WIN32)
 // The command interpreter of Windows: its echo ends lines with CR LF, and a prefix that differs in case is no
 // prefix, so the line gets one of its own and runs CMD as a program.
 TEST_F(ProcessesTest, RunCommandGoesThroughTheCommandInterpreterOnWindows)
 {
-    struct Case
-    {
-        const char* command;
-        std::string output;
-        std::int32_t exitCode;
-    };
-    const Case cases[] = {
+    ExpectCommandResults({
         {"echo hello", "hello\r\n", 0},
         {"cmd /c echo once", "once\r\n", 0},
         {"cmd/c echo tight", "tight\r\n", 0},
         {"exit 3", "", 3},
         {"echo oops 1>&2", "", 0},
         {"CMD /c echo twice", "twice\r\n", 0},
-    };
-    for (const Case& c : cases)
-    {
-        std::int32_t exitCode = 99;
-        std::string output = "stale";
-        EXPECT_TRUE(RunCommand(c.command, &exitCode, &output, nullptr, nullptr)) << c.command;
-        EXPECT_EQ(output, c.output) << c.command;
-        EXPECT_EQ(exitCode, c.exitCode) << c.command;
-    }
+    });
 
     std::string output;
     std::int32_t exitCode = 42;
