@@ -3,6 +3,7 @@
 #include "NativeTools/Log/LogMacros.h"
 #include "NativeTools/Platform/Environment.h"
 #include "NativeTools/Platform/FileSystem.h"
+#include "NativeTools/Platform/Utf8.h"
 #include "NativeTools/TextConversions.h"
 
 namespace Talvor
@@ -11,7 +12,7 @@ namespace Talvor
 ModuleHandle LoadDynamicLibrary(std::wstring_view path, std::string* errorText)
 {
     std::string reason;
-    const ModuleHandle module = Platform::OpenLibrary(WideToAnsi(path), reason);
+    const ModuleHandle module = Platform::OpenLibrary(Platform::WideAsUtf8(path), reason);
     if (!module)
     {
         if (errorText)
@@ -34,7 +35,7 @@ int FreeDynamicLibrary(ModuleHandle module)
 
 std::wstring GetModuleDirectory(ModuleHandle module)
 {
-    const std::wstring file = AnsiToWide(Platform::GetLibraryFilePath(module));
+    const std::wstring file = Platform::Utf8AsWide(Platform::GetLibraryFilePath(module));
     const std::size_t separator = file.rfind(Platform::PreferredPathSeparator);
     if (separator == std::wstring::npos)
         return {};

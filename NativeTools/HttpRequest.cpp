@@ -1,7 +1,7 @@
 #include "NativeTools/HttpRequest.h"
 
+#include "NativeTools/Platform/Utf8.h"
 #include "NativeTools/Platform/WebRequest.h"
-#include "NativeTools/TextConversions.h"
 
 namespace Talvor
 {
@@ -111,12 +111,14 @@ HttpResult SendHttpRequest(std::wstring_view url, std::string* response, const s
 
     Platform::WebRequest request;
     request.secure = parts.secure;
-    // The system's narrow form, in which a character beyond U+FFFF is one UTF-8 sequence.
-    request.host = WideToAnsi(parts.host);
+    // UTF-8 on every platform, a character beyond U+FFFF as one four-byte sequence: the ANSI code page is UTF-8
+    // in the POSIX build only.
+    request.host = Platform::WideAsUtf8(parts.host);
     request.port = parts.port;
-    request.path = WideToAnsi(parts.path);
-    request.user = WideToAnsi(parts.hasUserInfo ? std::wstring_view(parts.user) : user);
-    request.password = WideToAnsi(parts.hasUserInfo ? std::wstring_view(parts.password) : password);
+    // A fragment belongs to the reader of the page and is never sent.
+    request.path = Platform::WideAsUtf8(std::wstring_view(parts.path).substr(0, parts.path.find(L'#')));
+    request.user = Platform::WideAsUtf8(parts.hasUserInfo ? std::wstring_view(parts.user) : user);
+    request.password = Platform::WideAsUtf8(parts.hasUserInfo ? std::wstring_view(parts.password) : password);
     request.body = body;
     request.readBody = response != nullptr;
 

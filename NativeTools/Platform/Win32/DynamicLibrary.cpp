@@ -1,8 +1,9 @@
 #include "NativeTools/Platform/DynamicLibrary.h"
 
 #include "NativeTools/Platform/SystemError.h"
-#include "NativeTools/TextConversions.h"
+#include "NativeTools/Platform/Utf8.h"
 
+#include <fmt/format.h>
 #include <windows.h>
 
 #include <vector>
@@ -12,15 +13,16 @@ namespace Talvor::Platform
 
 LibraryHandle OpenLibrary(const std::string& path, std::string& errorText)
 {
-    const std::wstring widePath = Utf8ToUtf16(path);
+    const std::wstring widePath = Utf8AsWide(path);
     // No error box for a missing library: the caller reports it.
     const HMODULE module = LoadLibraryExW(widePath.c_str(), nullptr, 0);
     if (!module)
     {
         const int error = GetLastSystemError();
-        errorText = GetSystemErrorMessage(error);
-        if (errorText.empty())
-            errorText = "the library cannot be loaded (error " + std::to_string(error) + ")";
+        // The form of the system's last-error text everywhere in the library: the message and the code.
+        const std::string message = GetSystemErrorMessage(error);
+        errorText = fmt::format("{} (0x{:x})", message.empty() ? "the library cannot be loaded" : message,
+                                static_cast<unsigned int>(error));
     }
     return reinterpret_cast<LibraryHandle>(module);
 }
@@ -48,7 +50,7 @@ std::string GetLibraryFilePath(LibraryHandle library)
         if (length == 0)
             return {};
         if (length < buffer.size())
-            return Utf16ToUtf8(std::wstring_view(buffer.data(), length));
+            return WideAsUtf8(std::wstring_view(buffer.data(), length));
         buffer.resize(buffer.size() * 2);
     }
 }

@@ -2,7 +2,7 @@
 // by WinHTTP except from https to http (its default policy), the body read in pieces of 4096 bytes.
 #include "NativeTools/Platform/SystemCalls.h"
 
-#include "NativeTools/TextConversions.h"
+#include "NativeTools/Platform/Utf8.h"
 
 #include <windows.h>
 
@@ -49,12 +49,12 @@ WebOutcome System::SendWebRequest(const WebRequest& request, int& status, std::s
     WinHttpSetTimeouts(session.Get(), 0, request.connectTimeoutMs, request.idleTimeoutMs, request.idleTimeoutMs);
     const INTERNET_PORT port =
         request.port != 0 ? request.port : (request.secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT);
-    const std::wstring host = Utf8ToUtf16(request.host);
+    const std::wstring host = Utf8AsWide(request.host);
     const InternetHandle connection(WinHttpConnect(session.Get(), host.c_str(), port, 0));
     if (!connection.Get())
         return WebOutcome::Failed;
     const bool post = request.body != nullptr && !request.body->empty();
-    const std::wstring path = Utf8ToUtf16(request.path.empty() ? std::string("/") : request.path);
+    const std::wstring path = Utf8AsWide(request.path.empty() ? std::string("/") : request.path);
     const InternetHandle exchange(WinHttpOpenRequest(connection.Get(), post ? L"POST" : L"GET", path.c_str(), nullptr,
                                                      WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                                      request.secure ? WINHTTP_FLAG_SECURE : 0));
@@ -62,8 +62,8 @@ WebOutcome System::SendWebRequest(const WebRequest& request, int& status, std::s
         return WebOutcome::Failed;
     if (!request.user.empty())
     {
-        const std::wstring user = Utf8ToUtf16(request.user);
-        const std::wstring password = Utf8ToUtf16(request.password);
+        const std::wstring user = Utf8AsWide(request.user);
+        const std::wstring password = Utf8AsWide(request.password);
         if (!WinHttpSetCredentials(exchange.Get(), WINHTTP_AUTH_TARGET_SERVER, WINHTTP_AUTH_SCHEME_BASIC, user.c_str(),
                                    password.c_str(), nullptr))
             return WebOutcome::Failed;
