@@ -4,6 +4,7 @@
 #include "NativeTools/Log/LogMacros.h"
 #include "NativeTools/Platform/FileLock.h"
 #include "NativeTools/Platform/FileSystem.h"
+#include "NativeTools/Platform/LineEnd.h"
 #include "NativeTools/Platform/OwnFiles.h"
 #include "NativeTools/ProcessInfo.h"
 #include "NativeTools/StringTools.h"
@@ -99,10 +100,12 @@ bool ReplaceFileWithLines(const std::filesystem::path& target, const std::vector
     temporary += fmt::format(".{}-{}.tmp", GetCallingProcessId(), ++writeCounter);
     const std::wstring temporaryWide = Platform::FromFileSystemPath(temporary);
 
-    std::ostringstream text;
-    WriteLines(text, lines);
+    // A text file: every line ends with the platform's line end, as a text-mode write would give it.
+    std::string text;
+    for (const std::string& line : lines)
+        text.append(line).append(Platform::LineEnd);
     // The new content is never readable by others, not even before its permissions are settled.
-    if (!FilterAllows(temporaryWide, true) || !Platform::WriteNewOwnerOnlyFile(temporaryWide, text.view()))
+    if (!FilterAllows(temporaryWide, true) || !Platform::WriteNewOwnerOnlyFile(temporaryWide, text))
         return false;
     std::error_code error;
     const auto targetStatus = std::filesystem::status(target, error);
