@@ -1,11 +1,15 @@
 // The C runtime's 64-bit time functions, limited to the range that the library promises on every platform.
-// _tzset is called before each local conversion so that a changed "TZ" takes effect.
+// The zone is read again before each local conversion so that a changed "TZ" takes effect.
 #include "NativeTools/Platform/CalendarTime.h"
 #include "NativeTools/Platform/TimeRecord.h"
 
+#include <windows.h>
+
+#include <stdlib.h>
 #include <time.h>
 #include <wchar.h>
 
+#include <string>
 #include <vector>
 
 namespace Talvor::Platform
@@ -35,6 +39,19 @@ std::wstring WithUtcZone(std::wstring_view format)
     return result;
 }
 
+// The runtime reads "TZ" from its own copy of the environment, which SetEnvironmentVariable (how the library
+// sets variables, so that child processes see them) leaves alone: the process's value is handed on first.
+void ReadZone()
+{
+    char value[256];
+    const DWORD length = GetEnvironmentVariableA("TZ", value, sizeof value);
+    const std::string zone = length < sizeof value ? std::string(value, length) : std::string();
+    const char* runtimeZone = getenv("TZ");
+    if (zone != (runtimeZone != nullptr ? runtimeZone : ""))
+        _putenv(("TZ=" + zone).c_str()); // an empty value removes the runtime's variable
+    _tzset();
+}
+
 } // namespace
 
 std::int64_t CurrentSecondsSinceEpoch()
@@ -46,7 +63,7 @@ bool LocalTimeFromSeconds(std::int64_t time, TimeFields& fields)
 {
     if (!IsInSupportedRange(time))
         return false;
-    _tzset();
+    ReadZone();
     const __time64_t moment = time;
     struct tm record
     {
@@ -73,7 +90,7 @@ bool UtcTimeFromSeconds(std::int64_t time, TimeFields& fields)
 
 std::int64_t SecondsFromLocalTime(TimeFields& fields)
 {
-    _tzset();
+    ReadZone();
     struct tm record = ToTm(fields);
     const __time64_t moment = _mktime64(&record);
     if (!IsInSupportedRange(moment))
@@ -84,7 +101,7 @@ std::int64_t SecondsFromLocalTime(TimeFields& fields)
 
 std::int32_t GetStandardTimeZoneSecondsWest()
 {
-    _tzset();
+    ReadZone();
     return static_cast<std::int32_t>(_timezone);
 }
 
