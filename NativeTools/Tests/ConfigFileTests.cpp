@@ -1,6 +1,8 @@
 #include "NativeTools/ConfigFile.h"
 #include "NativeTools/Platform/DynamicLibrary.h"
 #include "NativeTools/Platform/Environment.h"
+#include "NativeTools/Platform/FileSystem.h"
+#include "NativeTools/Platform/LineEnd.h"
 #include "NativeTools/Platform/Process.h"
 #include "NativeTools/ProcessInfo.h"
 #include "NativeTools/Tests/ScratchFolder.h"
@@ -51,6 +53,28 @@ std::vector<std::string> EntryNames(const std::filesystem::path& folder)
     return names;
 }
 
+// The bytes of a settings file that holds these lines: each ends with the platform's line end.
+std::string Lines(std::initializer_list<std::string_view> lines)
+{
+    std::string bytes;
+    for (const std::string_view line : lines)
+        bytes.append(line).append(Platform::LineEnd);
+    return bytes;
+}
+
+// Neither group nor others may read or write the file. Windows keeps access rights in the file's access list,
+// which the standard library's permissions do not show; there the owner-only list is the platform layer's own.
+void ExpectClosedToOthers(const std::filesystem::path& path)
+{
+#if defined(_WIN32)
+    static_cast<void>(path);
+#else
+    EXPECT_EQ(std::filesystem::status(path).permissions() &
+                  (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+#endif
+}
+
 // True when this process can read a file it has no read permission for (running as root).
 bool PermissionsAreIgnored(const ScratchFolder& folder)
 {
@@ -97,7 +121,6 @@ TEST(ConfigFileTest, GetValueFindsLinesThatBeginWithTheKeyAndEquals)
 
 TEST(ConfigFileTest, MissingFileFindsNothingAndIsCreatedBySetValue)
 {
-    TALVOR_SKIP_ON_WINDOWS("POSIX links, file modes and FIFOs");
     ScratchFolder folder;
     ConfigFile config(folder.Wide("Wrenlo.ini"));
     EXPECT_FALSE(config.Exists());
@@ -106,13 +129,11 @@ TEST(ConfigFileTest, MissingFileFindsNothingAndIsCreatedBySetValue)
     EXPECT_EQ(value, "untouched");
     EXPECT_TRUE(config.SetValue("USER_KEY", "abc"));
     EXPECT_TRUE(config.Exists());
-    EXPECT_EQ(ReadBytes(folder.Path() / "Wrenlo.ini"), "USER_KEY=abc\n");
+    EXPECT_EQ(ReadBytes(folder.Path() / "Wrenlo.ini"), Lines({"USER_KEY=abc"}));
     // Beside it only the lock file that writers take turns on.
     EXPECT_EQ(EntryNames(folder.Path()), (std::vector<std::string>{"Wrenlo.ini", "Wrenlo.ini.lock"}));
 
-    const auto permissions = std::filesystem::status(folder.Path() / "Wrenlo.ini").permissions();
-    EXPECT_EQ(permissions & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
-              std::filesystem::perms::none);
+    ExpectClosedToOthers(folder.Path() / "Wrenlo.ini");
 
     EXPECT_FALSE(ConfigFile(folder.Wide()).Exists());
     EXPECT_FALSE(ConfigFile(L"").Exists());
@@ -134,7 +155,7 @@ TEST(ConfigFileTest, AValueCannotAddASettingOfItsOwn)
     EXPECT_TRUE(config.GetValue("USER_KEY", value));
     EXPECT_EQ(value, "secret");
     EXPECT_TRUE(config.SetValue("CONTEXT_KEY", "ctx=with=equals"));
-    EXPECT_EQ(ReadBytes(path), "USER_KEY=secret\nCONTEXT_KEY=ctx=with=equals\n");
+    EXPECT_EQ(ReadBytes(path), Lines({"USER_KEY=secret", "CONTEXT_KEY=ctx=with=equals"}));
 }
 
 TEST(ConfigFileTest, ANewFileIsNeverOpenToOthersAndAPlantedTemporaryIsNotFollowed)
@@ -154,32 +175,34 @@ TEST(ConfigFileTest, ANewFileIsNeverOpenToOthersAndAPlantedTemporaryIsNotFollowe
         stored = config.SetValue("USER_KEY", "abc");
     EXPECT_EQ(ReadBytes(victim), "keep");
     ASSERT_TRUE(stored);
-    EXPECT_EQ(ReadBytes(target), "USER_KEY=abc\n");
-    EXPECT_EQ(std::filesystem::status(target).permissions() &
-                  (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
-              std::filesystem::perms::none);
+    EXPECT_EQ(ReadBytes(target), Lines({"USER_KEY=abc"}));
+    ExpectClosedToOthers(target);
 }
 
 TEST(ConfigFileTest, SetValueReplacesTheFirstSettingAndKeepsEveryOtherLine)
 {
-    TALVOR_SKIP_ON_WINDOWS("the POSIX file layout of the settings file");
     ScratchFolder folder;
     const std::string path = folder.WriteFile("a.ini", "; comment\n\nUSER_KEY=old\nCONTEXT_KEY=c\nUSER_KEY=dup\nlast");
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                                           std::filesystem::perms::group_read);
+    constexpr auto permissions =
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read;
+#if !defined(_WIN32)
+    std::filesystem::permissions(path, permissions);
+#endif
     ConfigFile config(folder.Wide("a.ini"));
     EXPECT_TRUE(config.SetValue("USER_KEY", "new"));
-    EXPECT_EQ(ReadBytes(path), "; comment\n\nUSER_KEY=new\nCONTEXT_KEY=c\nUSER_KEY=dup\nlast\n");
+    EXPECT_EQ(ReadBytes(path), Lines({"; comment", "", "USER_KEY=new", "CONTEXT_KEY=c", "USER_KEY=dup", "last"}));
     EXPECT_TRUE(config.SetValue("ADDED", "1"));
-    EXPECT_EQ(ReadBytes(path), "; comment\n\nUSER_KEY=new\nCONTEXT_KEY=c\nUSER_KEY=dup\nlast\nADDED=1\n");
-    // The file keeps its permissions, and nothing but the lock file is left beside it.
-    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms::owner_read |
-                                                               std::filesystem::perms::owner_write |
-                                                               std::filesystem::perms::group_read);
+    EXPECT_EQ(ReadBytes(path),
+              Lines({"; comment", "", "USER_KEY=new", "CONTEXT_KEY=c", "USER_KEY=dup", "last", "ADDED=1"}));
+    // The file keeps its permissions (POSIX modes; Windows keeps the file's access list with the file), and
+    // nothing but the lock file is left beside it.
+#if !defined(_WIN32)
+    EXPECT_EQ(std::filesystem::status(path).permissions(), permissions);
+#endif
     EXPECT_EQ(EntryNames(folder.Path()), (std::vector<std::string>{"a.ini", "a.ini.lock"}));
 
     EXPECT_TRUE(config.RemoveValue("USER_KEY"));
-    EXPECT_EQ(ReadBytes(path), "; comment\n\nCONTEXT_KEY=c\nlast\nADDED=1\n");
+    EXPECT_EQ(ReadBytes(path), Lines({"; comment", "", "CONTEXT_KEY=c", "last", "ADDED=1"}));
     std::string value;
     EXPECT_FALSE(config.GetValue("USER_KEY", value));
 }
@@ -190,7 +213,7 @@ TEST(ConfigFileTest, ARewriteTakesOnlyTheLineEndFromForeignLines)
     const std::string path = folder.WriteFile("a.ini", "A=1\r\nforeign\r\r\nlast\r\r");
     ConfigFile config(folder.Wide("a.ini"));
     EXPECT_TRUE(config.SetValue("A", "2"));
-    EXPECT_EQ(ReadBytes(path), "A=2\nforeign\r\nlast\r\r\n");
+    EXPECT_EQ(ReadBytes(path), Lines({"A=2", "foreign\r", "last\r\r"}));
 }
 
 TEST(ConfigFileTest, CacheKeepsWhatThisObjectReadOrWrote)
@@ -239,7 +262,7 @@ TEST(ConfigFileTest, WideValuesTravelAsUtf8AndNumbersParse)
     ScratchFolder folder;
     ConfigFile config(folder.Wide("w.ini"));
     EXPECT_TRUE(config.SetValue("NAME", std::wstring_view(L"caf\u00e9 \u4e2d")));
-    EXPECT_EQ(ReadBytes(folder.Path() / "w.ini"), "NAME=caf\xC3\xA9 \xE4\xB8\xAD\n");
+    EXPECT_EQ(ReadBytes(folder.Path() / "w.ini"), Lines({"NAME=caf\xC3\xA9 \xE4\xB8\xAD"}));
     std::wstring wide;
     ASSERT_TRUE(ConfigFile(folder.Wide("w.ini")).GetValueWide("NAME", wide));
     EXPECT_EQ(wide, L"caf\u00e9 \u4e2d");
@@ -253,14 +276,17 @@ TEST(ConfigFileTest, WideValuesTravelAsUtf8AndNumbersParse)
 
 TEST(ConfigFileTest, PathsOutsideTheAnsiCodePageWork)
 {
-    TALVOR_SKIP_ON_WINDOWS("the POSIX build's UTF-8 ANSI code page");
+    // Cyrillic and CJK, which code page 1252 lacks: the file is reached through its wide path everywhere.
     ScratchFolder folder;
-    std::filesystem::create_directory(folder.Path() /
-                                      "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 \xE8\xA8\xAD\xE5\xAE\x9A");
-    const std::wstring path = folder.Wide() + L"/\u041f\u0430\u043f\u043a\u0430 \u8a2d\u5b9a/Wrenlo.ini";
+    const std::string name = "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 \xE8\xA8\xAD\xE5\xAE\x9A";
+    std::filesystem::create_directory(folder.PathOf(name));
+    const std::wstring path = folder.Wide(name) + L"/Wrenlo.ini";
+    ASSERT_EQ(folder.Wide(name).substr(folder.Wide().size()),
+              std::wstring(1, Platform::PreferredPathSeparator) + L"\u041f\u0430\u043f\u043a\u0430 \u8a2d\u5b9a");
     ConfigFile config(path);
     EXPECT_TRUE(config.SetValue("USER_KEY", "abc"));
     EXPECT_TRUE(config.Exists());
+    EXPECT_EQ(ReadBytes(folder.PathOf(name) / "Wrenlo.ini"), Lines({"USER_KEY=abc"}));
     std::string value;
     EXPECT_TRUE(ConfigFile(path).GetValue("USER_KEY", value));
     EXPECT_EQ(value, "abc");
@@ -320,13 +346,12 @@ public:
 
 bool IsLockedFile(std::wstring_view path)
 {
-    return path.ends_with(L"/locked.ini");
+    return path.ends_with(std::wstring(1, Platform::PreferredPathSeparator) + L"locked.ini");
 }
 
 // The same rules as the permission test above, for any user, root included.
 TEST(ConfigFileTest, AFileThatCannotBeOpenedIsLeftAloneAndTheCallFails)
 {
-    TALVOR_SKIP_ON_WINDOWS("POSIX links, file modes and FIFOs");
     struct Case
     {
         const char* name;
@@ -491,7 +516,6 @@ TEST(ConfigFileConcurrencyTest, DISABLED_WriterProcess)
 
 TEST(ConfigFileConcurrencyTest, WritersInSeveralProcessesLoseNoUpdate)
 {
-    TALVOR_SKIP_ON_WINDOWS("helper processes started the POSIX way");
     ScratchFolder folder;
     const std::string program = Platform::GetLibraryFilePath(nullptr);
     ASSERT_FALSE(program.empty());

@@ -17,8 +17,14 @@ namespace Talvor
 namespace
 {
 
+#if defined(_WIN32)
+// One hour east of UTC with daylight-saving time, in the form the Windows C runtime reads: it takes no rules
+// from "TZ" and applies its own.
+constexpr const char* CentralEuropeanTime = "CET-1CEST";
+#else
 // One hour east of UTC, daylight-saving time from the last Sunday of March to the last Sunday of October.
 constexpr const char* CentralEuropeanTime = "CET-1CEST,M3.5.0,M10.5.0/3";
+#endif
 
 class DateTimeTest : public ::testing::Test
 {
@@ -49,7 +55,7 @@ void ExpectThrowsWithMessage(const std::function<void()>& action, const std::str
 
 TEST_F(DateTimeTest, LocalValuesAreNormalisedAndUtcValuesKeptAsGiven)
 {
-    TALVOR_SKIP_ON_WINDOWS("IANA time-zone names in TZ, which the Windows C runtime does not read");
+    TALVOR_SKIP_ON_WINDOWS("daylight-saving time: the Windows C runtime reads no rules in TZ, and Wine's applies none");
     EXPECT_EQ(Fields(DateTime(2024, 2, 30, 0, 0, 0, 0)), "2024-3-1 0:0:0 wday 5 yday 60 dst 0 utc 0");
     EXPECT_EQ(Fields(DateTime(2024, 2, 30, 0, 0, 0, 1)), "2024-2-30 0:0:0 wday 0 yday 0 dst 0 utc 1");
     // Under daylight-saving time the requested wall-clock time is kept, not moved into the next day.
@@ -75,7 +81,7 @@ TEST_F(DateTimeTest, CalendarFieldsOutOfRangeThrow)
 
 TEST_F(DateTimeTest, ParseWithTheDefaultFormat)
 {
-    TALVOR_SKIP_ON_WINDOWS("IANA time-zone names in TZ, which the Windows C runtime does not read");
+    TALVOR_SKIP_ON_WINDOWS("daylight-saving time: the Windows C runtime reads no rules in TZ, and Wine's applies none");
     const std::pair<const char*, const char*> accepted[] = {
         {"2024-03-05", "2024-3-5 0:0:0 wday 2 yday 64 dst 0 utc 0"},
         {"2024-3-5 07:05:09", "2024-3-5 7:5:9 wday 2 yday 64 dst 0 utc 0"},
@@ -114,7 +120,8 @@ TEST_F(DateTimeTest, ParseWithOwnFormats)
 
 TEST_F(DateTimeTest, FormatUsesTheRuntimeCodesAndGivesEmptyTextForWhatItCannotFormat)
 {
-    TALVOR_SKIP_ON_WINDOWS("IANA time-zone names in TZ, which the Windows C runtime does not read");
+    TALVOR_SKIP_ON_WINDOWS("the C library's codes: the Windows runtime has no %E and %O forms and gives the zone's "
+                           "name for %z");
     const DateTime value(2024, 3, 5, 7, 5, 9, 0);
     EXPECT_EQ(value.Format(L"%Y-%m-%d %H:%M:%S"), L"2024-03-05 07:05:09");
     EXPECT_EQ(value.Format(L"%Y-%m-%d_%H-%M-%S"), L"2024-03-05_07-05-09");
@@ -161,7 +168,7 @@ TEST_F(DateTimeTest, ComparisonsLookAtTheCalendarFieldsOnly)
 
 TEST_F(DateTimeTest, ConversionsBetweenLocalTimeAndUtc)
 {
-    TALVOR_SKIP_ON_WINDOWS("IANA time-zone names in TZ, which the Windows C runtime does not read");
+    TALVOR_SKIP_ON_WINDOWS("daylight-saving time: the Windows C runtime reads no rules in TZ, and Wine's applies none");
     const DateTime summer(2024, 7, 15, 12, 0, 0, 0);
     const DateTime summerUtc = summer.ToUtc();
     EXPECT_EQ(Fields(summerUtc), "2024-7-15 10:0:0 wday 1 yday 196 dst 0 utc 1");
@@ -183,7 +190,7 @@ TEST_F(DateTimeTest, ConversionsBetweenLocalTimeAndUtc)
 
 TEST_F(DateTimeTest, UtcOffsetFollowsDaylightSavingTime)
 {
-    TALVOR_SKIP_ON_WINDOWS("IANA time-zone names in TZ, which the Windows C runtime does not read");
+    TALVOR_SKIP_ON_WINDOWS("daylight-saving time: the Windows C runtime reads no rules in TZ, and Wine's applies none");
     EXPECT_EQ(DateTime(2024, 1, 15, 12, 0, 0, 0).GetUtcOffsetMinutes(), 60);
     EXPECT_EQ(DateTime(2024, 7, 15, 12, 0, 0, 0).GetUtcOffsetMinutes(), 120);
     EXPECT_EQ(DateTime(2024, 7, 15, 12, 0, 0, 1).GetUtcOffsetMinutes(), 0);
@@ -194,7 +201,7 @@ TEST_F(DateTimeTest, UtcOffsetFollowsDaylightSavingTime)
 
 TEST_F(DateTimeTest, ShiftsAddExactElapsedTime)
 {
-    TALVOR_SKIP_ON_WINDOWS("IANA time-zone names in TZ, which the Windows C runtime does not read");
+    TALVOR_SKIP_ON_WINDOWS("daylight-saving time: the Windows C runtime reads no rules in TZ, and Wine's applies none");
     const DateTime start(2024, 3, 30, 12, 0, 0, 0);
     // The night to 31 March is one hour short: a day later is 13:00 on the wall clock.
     const DateTime dayLater = start.AddDays(1);
@@ -223,7 +230,6 @@ TEST_F(DateTimeTest, ShiftsOutOfTheRangeThrowTheUnit)
 
 TEST_F(DateTimeTest, DifferenceCountsSecondsAlsoAtTheStartOfTheRange)
 {
-    TALVOR_SKIP_ON_WINDOWS("IANA time-zone names in TZ, which the Windows C runtime does not read");
     const DateTime a(2024, 3, 5, 0, 0, 1, 1);
     const DateTime b(2024, 3, 5, 0, 0, 0, 1);
     EXPECT_EQ(a - b, 1);

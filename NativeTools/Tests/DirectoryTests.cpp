@@ -42,10 +42,10 @@ TEST_F(DirectoryTest, DirectoryExistsOnlyForDirectories)
 
 TEST_F(DirectoryTest, EnsureDirectoryCreatesTheLastComponentOnly)
 {
-    TALVOR_SKIP_ON_WINDOWS("the POSIX build's UTF-8 ANSI code page");
     EXPECT_TRUE(EnsureDirectory(folder_.Narrow()));
     EXPECT_TRUE(EnsureDirectory(folder_.Wide("new \u00e9")));
-    EXPECT_TRUE(fs::is_directory(folder_.Path() / "new \u00e9"));
+    EXPECT_TRUE(fs::is_directory(folder_.PathOf("new \u00e9")));
+    EXPECT_TRUE(EnsureDirectory(folder_.Narrow("new \u00e9")));
     EXPECT_FALSE(EnsureDirectory(folder_.Narrow("missing/child")));
     EXPECT_FALSE(fs::exists(folder_.Path() / "missing"));
     folder_.WriteFile("plain", "");
@@ -104,12 +104,18 @@ TEST_F(DirectoryTest, RemoveFileDeletesFilesButNoDirectories)
 
 TEST_F(DirectoryTest, CurrentDirectoryInTheAnsiCodePage)
 {
-    TALVOR_SKIP_ON_WINDOWS("the POSIX build's UTF-8 ANSI code page");
-    fs::create_directory(folder_.Path() / "d\u00e9j\u00e0 \u20ac");
-    const CurrentDirectoryChange change(folder_.Wide("d\u00e9j\u00e0 \u20ac"));
+    // On Windows the last character is outside the code page and comes out as its default character.
+    const std::string name = "d\u00e9j\u00e0 \u20ac \u4e00";
+    fs::create_directory(folder_.PathOf(name));
+    const CurrentDirectoryChange change(folder_.Wide(name));
     ASSERT_TRUE(change.changed);
-    EXPECT_EQ(GetCurrentDirectoryAnsi(), fs::current_path().string());
-    EXPECT_EQ(GetFileName(GetCurrentDirectoryAnsi()), "d\u00e9j\u00e0 \u20ac");
+    EXPECT_EQ(GetFileNameWide(GetCurrentDirectoryWide()), GetFileNameWide(folder_.Wide(name)));
+    EXPECT_EQ(GetCurrentDirectoryAnsi(), WideToAnsi(GetCurrentDirectoryWide()));
+#if defined(_WIN32)
+    EXPECT_EQ(GetFileName(GetCurrentDirectoryAnsi()), "d\xE9j\xE0 \x80 ?");
+#else
+    EXPECT_EQ(GetFileName(GetCurrentDirectoryAnsi()), name);
+#endif
 }
 
 // Lists every entry of the iteration as name -> IsDirectory, checking each path on the way.

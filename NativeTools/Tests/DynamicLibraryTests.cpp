@@ -1,7 +1,12 @@
 #include "ScratchFolder.h"
 
+#include "NativeTools/Directories.h"
 #include "NativeTools/DynamicLibrary.h"
 #include "NativeTools/Environment.h"
+#include "NativeTools/FileTools.h"
+#include "NativeTools/Platform/DynamicLibrary.h"
+#include "NativeTools/Platform/FileSystem.h"
+#include "NativeTools/Platform/Utf8.h"
 #include "NativeTools/Processes.h"
 #include "NativeTools/SpecialFolders.h"
 #include "NativeTools/TextConversions.h"
@@ -19,10 +24,18 @@ namespace Talvor
 namespace
 {
 
+// A library that every system of its kind has, holding the C runtime's cosine, and a library that is nowhere.
+#if defined(_WIN32)
+constexpr wchar_t SystemLibrary[] = L"msvcrt.dll";
+constexpr wchar_t MissingLibrary[] = L"C:\\talvor\\missing\\nothing.dll";
+#else
+constexpr wchar_t SystemLibrary[] = L"libm.so.6";
+constexpr wchar_t MissingLibrary[] = L"/talvor/missing/libnothing.so";
+#endif
+
 TEST(DynamicLibraryTest, LoadsFindsAndFreesALibrary)
 {
-    TALVOR_SKIP_ON_WINDOWS("POSIX library names and procfs");
-    ModuleHandle module = LoadDynamicLibrary(L"libm.so.6", nullptr);
+    ModuleHandle module = LoadDynamicLibrary(SystemLibrary, nullptr);
     ASSERT_NE(module, nullptr);
     using Cosine = double (*)(double);
     const auto cosine = reinterpret_cast<Cosine>(GetLibraryFunction(module, "cos"));
@@ -32,49 +45,66 @@ TEST(DynamicLibraryTest, LoadsFindsAndFreesALibrary)
 
     const std::wstring directory = GetModuleDirectory(module);
     ASSERT_FALSE(directory.empty());
-    EXPECT_EQ(directory.back(), L'/');
-    EXPECT_TRUE(std::filesystem::exists(Utf16ToUtf8(directory) + "libm.so.6"));
+    EXPECT_EQ(directory.back(), GetPathSeparator());
+    EXPECT_TRUE(FileExists(directory + SystemLibrary));
     EXPECT_NE(FreeDynamicLibrary(module), 0);
 }
 
 TEST(DynamicLibraryTest, ProgramDirectoryHasItsClosingSeparator)
 {
-    TALVOR_SKIP_ON_WINDOWS("POSIX library names and procfs");
+#if defined(_WIN32)
+    const std::filesystem::path program =
+        Platform::ToFileSystemPath(Platform::Utf8AsWide(Platform::GetLibraryFilePath(nullptr)));
+#else
     const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe");
-    EXPECT_EQ(GetModuleDirectory(nullptr), Utf8ToUtf16(program.parent_path().string() + "/"));
+#endif
+    ASSERT_TRUE(program.has_parent_path());
+    EXPECT_EQ(GetModuleDirectory(nullptr), Testing::WideOf(program.parent_path()) + GetPathSeparator());
 }
 
 TEST(DynamicLibraryTest, AMissingLibraryFillsTheErrorTextOrLogsAWarning)
 {
-    TALVOR_SKIP_ON_WINDOWS("POSIX library names and procfs");
     Testing::LogCapture log;
     std::string errorText;
-    EXPECT_EQ(LoadDynamicLibrary(L"/talvor/missing/libnothing.so", &errorText), nullptr);
+    EXPECT_EQ(LoadDynamicLibrary(MissingLibrary, &errorText), nullptr);
+#if defined(_WIN32)
+    // The system's text for ERROR_MOD_NOT_FOUND.
+    EXPECT_TRUE(errorText.ends_with(" (0x7e)")) << errorText;
+#else
     EXPECT_NE(errorText.find("libnothing.so"), std::string::npos) << errorText;
+#endif
     EXPECT_TRUE(log.Lines().empty());
 
-    EXPECT_EQ(LoadDynamicLibrary(L"/talvor/missing/libnothing.so", nullptr), nullptr);
+    EXPECT_EQ(LoadDynamicLibrary(MissingLibrary, nullptr), nullptr);
     const auto lines = log.Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, Log::LogLevels::Warning);
-    EXPECT_EQ(lines[0].message, "Could not load /talvor/missing/libnothing.so, error: " + errorText);
+    EXPECT_EQ(lines[0].message, "Could not load " + Utf16ToUtf8(MissingLibrary) + ", error: " + errorText);
 }
 
 TEST(DynamicLibraryTest, EnvironmentStringsReachChildProcesses)
 {
-    TALVOR_SKIP_ON_WINDOWS("POSIX programs and the POSIX shell");
+#if defined(_WIN32)
+    EXPECT_STREQ(GetLibrarySearchPathVariable(), "PATH");
+    EXPECT_EQ(GetPathListSeparator(), ';');
+    const char* const show = "echo %TALVOR_CHILD_SEES%";
+    const std::string shown = std::string("value with blanks") + "\r\n";
+#else
     EXPECT_STREQ(GetLibrarySearchPathVariable(), "LD_LIBRARY_PATH");
     EXPECT_EQ(GetPathListSeparator(), ':');
+    const char* const show = "printf %s \"$TALVOR_CHILD_SEES\"";
+    const std::string shown = "value with blanks";
+#endif
     ASSERT_TRUE(SetEnvironmentString("TALVOR_CHILD_SEES", "value with blanks"));
     std::string output;
-    ASSERT_TRUE(RunCommand("printf %s \"$TALVOR_CHILD_SEES\"", nullptr, &output, nullptr, nullptr));
-    EXPECT_EQ(output, "value with blanks");
+    ASSERT_TRUE(RunCommand(show, nullptr, &output, nullptr, nullptr));
+    EXPECT_EQ(output, shown);
     EXPECT_FALSE(SetEnvironmentString("", "x"));
 }
 
 TEST(DynamicLibraryTest, PathsWithCharactersBeyondTheBasicPlaneReachTheSystemIntact)
 {
-    TALVOR_SKIP_ON_WINDOWS("POSIX library names and procfs");
+    TALVOR_SKIP_ON_WINDOWS("a POSIX library reached through a link, and the XDG folders");
     // U+1F600 in a folder name: a surrogate pair in wide text, one four-byte sequence on disk.
     Testing::ScratchFolder folder;
     const std::string emoji = "\xF0\x9F\x98\x80";
@@ -96,9 +126,33 @@ TEST(DynamicLibraryTest, PathsWithCharactersBeyondTheBasicPlaneReachTheSystemInt
     EXPECT_TRUE(std::filesystem::is_directory(data));
 }
 
+#if defined(_WIN32)
+// The shell's folders are those that Windows also names in the environment of every process.
+TEST(SpecialFoldersTest, FoldersComeFromTheShellAndHaveNoClosingSeparator)
+{
+    const std::pair<std::wstring, const wchar_t*> folders[] = {
+        {GetUserProfileDirectory(), L"USERPROFILE"},
+        {GetLocalAppDataDirectory(), L"LOCALAPPDATA"},
+        {GetCommonAppDataDirectory(), L"ProgramData"},
+        {GetProgramFilesDirectory(), L"ProgramFiles"},
+    };
+    for (const auto& [folder, variable] : folders)
+    {
+        EXPECT_EQ(folder, Platform::ReadEnvironmentVariableWide(variable).value_or(L"unset")) << Utf16ToUtf8(variable);
+        EXPECT_TRUE(DirectoryExists(folder)) << Utf16ToUtf8(folder);
+    }
+    const std::wstring documents = GetDocumentsDirectory();
+    ASSERT_FALSE(documents.empty());
+    EXPECT_NE(documents.back(), L'\\');
+    EXPECT_TRUE(DirectoryExists(documents));
+    EXPECT_EQ(GetSpecialFolder(SpecialFolderCommonAppData), GetCommonAppDataDirectory());
+    EXPECT_EQ(GetSpecialFolder(0x7777), L"");
+}
+#endif
+
 TEST(SpecialFoldersTest, FoldersComeFromTheXdgVariablesAndAreCreated)
 {
-    TALVOR_SKIP_ON_WINDOWS("the XDG folders");
+    TALVOR_SKIP_ON_WINDOWS("the XDG folders (the shell's folders have a test of their own)");
     const Testing::ScratchFolder scratch;
     const std::filesystem::path& root = scratch.Path();
     const std::string home = (root / "home").string();

@@ -1,3 +1,4 @@
+#include "NativeTools/Directories.h"
 #include "NativeTools/Environment.h"
 #include "NativeTools/PathUtilities.h"
 #include "NativeTools/ProcessInfo.h"
@@ -72,12 +73,15 @@ TEST(Environment, FeatureFlagsAreCaseSensitiveSubstrings)
 
 TEST(Environment, TempDirectoryKeepsCharactersOutsideLatin1AndFallsBackToTheSystemFolder)
 {
-    TALVOR_SKIP_ON_WINDOWS("the POSIX build's UTF-8 ANSI code page");
     {
-        const Testing::ScopedEnvironmentVariable temp("TEMP", "/tmp/t\u00ebmp \u20ac\U0001F600");
-        EXPECT_EQ(GetTempDirectory(), L"/tmp/t\u00ebmp \u20ac\xD83D\xDE00");
+        const Testing::AnsiText folder = Testing::MakeAnsiText();
+        const Testing::ScopedEnvironmentVariable temp("TEMP", "/tmp/" + folder.ansi);
+        EXPECT_EQ(GetTempDirectory(), L"/tmp/" + folder.wide);
     }
-    const std::wstring system = AnsiToWide(fs::temp_directory_path().string());
+    // Without the closing separator that the Windows standard library keeps.
+    std::wstring system = Testing::WideOf(fs::temp_directory_path());
+    while (system.size() > 3 && (system.back() == L'/' || system.back() == L'\\'))
+        system.pop_back();
     for (const std::optional<std::string>& value : {std::optional<std::string>(), std::optional<std::string>("")})
     {
         const Testing::ScopedEnvironmentVariable temp("TEMP", value);
@@ -134,13 +138,18 @@ namespace
 
 TEST(Environment, CommonAppDataPathJoinsTrimmedParts)
 {
-    TALVOR_SKIP_ON_WINDOWS("the XDG folders");
     Testing::ScratchFolder folder;
     const std::string common = folder.Narrow("common data");
     const Testing::ScopedEnvironmentVariable dataDirs("XDG_DATA_DIRS", common + ":/usr/share");
+#if defined(_WIN32)
+    // The machine's folder, which Windows names in "ProgramData" too.
+    const std::wstring root = Platform::ReadEnvironmentVariableWide(L"ProgramData").value_or(L"unset");
+#else
+    // The first of the XDG data folders, made when missing.
     const std::wstring root = AnsiToWide(common);
+#endif
     EXPECT_EQ(GetCommonAppDataPath(L"", L""), root);
-    EXPECT_TRUE(std::filesystem::is_directory(common));
+    EXPECT_TRUE(DirectoryExists(root));
     EXPECT_EQ(GetCommonAppDataPath(L" Vendor ", L"\tApp\n"), JoinPathWide(JoinPathWide(root, L"Vendor"), L"App"));
     EXPECT_EQ(GetCommonAppDataPath(L"", L"App"), JoinPathWide(root, L"App"));
     EXPECT_EQ(GetCommonAppDataPath(L"Vendor", L""), JoinPathWide(root, L"Vendor"));
@@ -148,7 +157,7 @@ TEST(Environment, CommonAppDataPathJoinsTrimmedParts)
 
 TEST(Environment, CommonAppDataPathIsEmptyWithoutTheFolder)
 {
-    TALVOR_SKIP_ON_WINDOWS("the XDG folders");
+    TALVOR_SKIP_ON_WINDOWS("the system's common folder, which cannot be made unavailable here");
     Testing::ScratchFolder folder;
     // A folder below a plain file can never be made.
     const std::string blocked = folder.WriteFile("file", "") + "/common";

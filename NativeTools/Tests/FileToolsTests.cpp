@@ -2,6 +2,7 @@
 #include "NativeTools/Platform/FileSystem.h"
 #include "NativeTools/Platform/LineEnd.h"
 #include "NativeTools/Platform/OwnFiles.h"
+#include "NativeTools/Platform/Utf8.h"
 
 #include "ScratchFolder.h"
 #include "Testing/NativeTools/PlatformOnly.h"
@@ -39,10 +40,16 @@ TEST_F(FileToolsTest, FileExistsOnlyForEntriesThatAreNoDirectories)
 
 TEST_F(FileToolsTest, FileSizeByNarrowAndWidePath)
 {
+    // A narrow path reaches what the ANSI code page can name; a wide path reaches any name.
+    const std::string ansiName = Platform::WideAsUtf8(Testing::MakeAnsiText().wide) + ".bin";
+    folder_.WriteFile(ansiName, std::string(1000000, 'x'));
+    EXPECT_EQ(GetFileSize(folder_.Narrow(ansiName)), 1000000u);
     const std::string name = "\u0444\u0430\u0439\u043b \u20ac\U0001F600.bin";
     folder_.WriteFile(name, std::string(1000000, 'x'));
-    EXPECT_EQ(GetFileSize(folder_.Narrow(name)), 1000000u);
     EXPECT_EQ(GetFileSize(folder_.Wide(name)), 1000000u);
+#if !defined(_WIN32)
+    EXPECT_EQ(GetFileSize(folder_.Narrow(name)), 1000000u); // UTF-8 names every character
+#endif
     EXPECT_EQ(GetFileSize(folder_.Wide("missing")), 0u);
     EXPECT_EQ(GetFileSize(folder_.Narrow("missing")), 0u);
     EXPECT_EQ(GetFileSize(std::wstring_view()), 0u);

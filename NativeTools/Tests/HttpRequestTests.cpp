@@ -27,6 +27,8 @@ CannedResponse AnswerByPath(const RecordedRequest& request)
         return {204, ""};
     if (path == "/moved")
         return {302, "moved"};
+    if (path == "/choices")
+        return {300, "choices"};
     if (path == "/secret")
         return {401, "who are you"};
     if (path == "/error")
@@ -44,7 +46,6 @@ protected:
 
 TEST_F(HttpRequestTest, StatusesMapToResults)
 {
-    TALVOR_SKIP_ON_WINDOWS("a 302 answer without a Location: WinHTTP under Wine fails the request");
     struct Case
     {
         const wchar_t* path;
@@ -57,7 +58,12 @@ TEST_F(HttpRequestTest, StatusesMapToResults)
         {L"/ok", false, HttpResult::Ok, "untouched"},
         {L"/empty", true, HttpResult::Failed, "untouched"}, // an empty body when one was wanted
         {L"/empty", false, HttpResult::Ok, "untouched"},
+#if !defined(_WIN32)
+        // WinHTTP under Wine fails a 302 answer without a Location header instead of giving its status.
         {L"/moved", true, HttpResult::Redirect, "moved"},
+#endif
+        {L"/choices", true, HttpResult::Redirect, "choices"},
+        {L"/choices", false, HttpResult::Redirect, "untouched"},
         {L"/missing", true, HttpResult::NotFound, "untouched"},
         {L"/secret", false, HttpResult::Unauthorized, "untouched"},
         {L"/error", true, HttpResult::Failed, "untouched"},
@@ -116,7 +122,6 @@ TEST_F(HttpRequestTest, CredentialsComeFromTheAddressOrTheArguments)
 
 TEST_F(HttpRequestTest, AQueryOrFragmentEndsTheAuthority)
 {
-    TALVOR_SKIP_ON_WINDOWS("the POSIX client's handling of the address");
     // Read as user information, the text before the '@' would send the request to 127.0.0.2.
     const std::wstring port = std::to_wstring(server_.GetPort());
     const std::wstring decoy = L"x:y@127.0.0.2:" + port + L"/";
@@ -135,7 +140,6 @@ TEST_F(HttpRequestTest, AQueryOrFragmentEndsTheAuthority)
 
 TEST_F(HttpRequestTest, CredentialsBeyondTheBasicPlaneTravelAsUtf8)
 {
-    TALVOR_SKIP_ON_WINDOWS("the POSIX build's UTF-8 ANSI code page");
     // U+1F600 as its surrogate pair; the server must see its four-byte UTF-8 form, not two encoded halves.
     const std::wstring user = {wchar_t(0xD83D), wchar_t(0xDE00)};
     EXPECT_EQ(SendHttpRequest(server_.Url(L"/ok"), nullptr, nullptr, user, L"pw"), HttpResult::Ok);
@@ -226,9 +230,9 @@ TEST(HttpUrlTest, SplitsTheAuthority)
         EXPECT_EQ(ParseHttpUrl(url, parts), HttpResult::InvalidUrl) << url.size();
 }
 
-TEST(WebRequestTest, ASilentServerTimesOutAndAClosedPortFails)
+TEST(WebRequestTest, ASilentServerTimesOut)
 {
-    TALVOR_SKIP_ON_WINDOWS("the POSIX client's time-out outcome");
+    TALVOR_SKIP_ON_WINDOWS("WinHTTP under Wine does not apply the receive time-out to a silent loopback server");
     LoopbackHttpServer silent([](const RecordedRequest&) { return CannedResponse{200, "", true}; });
     Platform::WebRequest request;
     request.host = "127.0.0.1";
@@ -240,7 +244,10 @@ TEST(WebRequestTest, ASilentServerTimesOutAndAClosedPortFails)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Platform::SendWebRequest(request, status, body), Platform::WebOutcome::TimedOut);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+}
 
+TEST(WebRequestTest, AClosedPortFails)
+{
     std::uint16_t closedPort = 0;
     Platform::CloseSocket(Platform::ListenOnLoopback(closedPort));
     EXPECT_EQ(SendHttpRequest(L"http://127.0.0.1:" + std::to_wstring(closedPort) + L"/", nullptr, nullptr, L"", L""),

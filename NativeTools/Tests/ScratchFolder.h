@@ -17,6 +17,17 @@
 namespace Talvor::Testing
 {
 
+// A standard library path as the library's wide text: the standard library's own UTF-16 form on Windows, the
+// UTF-8 bytes read in the ANSI code page (UTF-8 too) elsewhere.
+inline std::wstring WideOf(const std::filesystem::path& path)
+{
+#if defined(_WIN32)
+    return path.native();
+#else
+    return AnsiToWide(path.native());
+#endif
+}
+
 class ScratchFolder
 {
 public:
@@ -45,16 +56,21 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
-    // The folder, or a name inside it, as UTF-8 and as wide text.
-    std::string Narrow(const std::string& name = {}) const { return (name.empty() ? path_ : path_ / name).string(); }
-    std::wstring Wide(const std::string& name = {}) const { return AnsiToWide(Narrow(name)); }
+    // The folder, or a name inside it given in UTF-8, as a standard library path.
+    std::filesystem::path PathOf(const std::string& name) const
+    {
+        return name.empty() ? path_ : path_ / std::u8string(name.begin(), name.end());
+    }
+    // The same in the ANSI code page and as wide text.
+    std::string Narrow(const std::string& name = {}) const { return WideToAnsi(Wide(name)); }
+    std::wstring Wide(const std::string& name = {}) const { return WideOf(PathOf(name)); }
 
-    // Writes a file of the given bytes inside the folder and gives its UTF-8 path.
+    // Writes a file of the given bytes inside the folder (its name in UTF-8) and gives its path in the ANSI
+    // code page.
     std::string WriteFile(const std::string& name, const std::string& bytes) const
     {
-        const std::string file = Narrow(name);
-        std::ofstream(file, std::ios::binary) << bytes;
-        return file;
+        std::ofstream(PathOf(name), std::ios::binary) << bytes;
+        return Narrow(name);
     }
 
 private:

@@ -121,21 +121,28 @@ TEST(TextConversions, AnsiCodePageIsTheSystemsOnWindows)
 
 TEST(TextConversions, AnsiConversionsInChunksNeverSplitACharacter)
 {
-    TALVOR_SKIP_ON_WINDOWS("the POSIX build's UTF-8 ANSI code page");
-    const std::string narrow = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z\xE2\x82\xAC";
-    const std::wstring wide = AnsiToWide(narrow);
-    ASSERT_EQ(wide, Units({'a', 0xE9, 0x20AC, 0xD83D, 0xDE00, 'z', 0x20AC}));
+    // The code page's characters side by side, then once more after a plain letter.
+    Testing::AnsiText text = Testing::MakeAnsiText();
+    for (const Testing::AnsiCharacter& character : Testing::AnsiCharacters)
+    {
+        text.wide += character.wide;
+        text.ansi += character.ansi;
+    }
+    ASSERT_EQ(AnsiToWide(text.ansi), text.wide);
+    ASSERT_EQ(WideToAnsi(text.wide), text.ansi);
     for (std::size_t chunk = 1; chunk <= 5; ++chunk)
     {
-        EXPECT_EQ(Detail::AnsiToWideInChunks(narrow, chunk), wide) << chunk;
-        EXPECT_EQ(Detail::WideToAnsiInChunks(wide, chunk), narrow) << chunk;
+        EXPECT_EQ(Detail::AnsiToWideInChunks(text.ansi, chunk), text.wide) << chunk;
+        EXPECT_EQ(Detail::WideToAnsiInChunks(text.wide, chunk), text.ansi) << chunk;
     }
 
     // Unpaired high surrogates right before a pair: however the chunks fall, the pair stays one character.
     const std::wstring strays = Units({0xD800, 0xD83D, 0xDE00, 'a', 0xDBFF, 0xDBFF, 0xD83D, 0xDE00, 0xD800});
     const std::string whole = WideToAnsi(strays);
+#if !defined(_WIN32)
     ASSERT_EQ(whole, "\xEF\xBF\xBD\xF0\x9F\x98\x80"
                      "a\xEF\xBF\xBD\xEF\xBF\xBD\xF0\x9F\x98\x80\xEF\xBF\xBD");
+#endif
     for (std::size_t chunk = 1; chunk <= strays.size(); ++chunk)
         EXPECT_EQ(Detail::WideToAnsiInChunks(strays, chunk), whole) << chunk;
 }
