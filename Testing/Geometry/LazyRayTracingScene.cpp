@@ -1,10 +1,18 @@
 #include "Testing/Geometry/LazyRayTracingScene.h"
 
-#include "Geometry/Native/IPolygonMeshT.h"
-#include "Geometry/Native/RayTracing/Scene.h"
-
 namespace Talvor::Testing
 {
+namespace
+{
+template <typename T>
+std::atomic<const RayTracingSceneMaker<T>*> sceneMaker{nullptr};
+} // namespace
+
+template <typename T>
+void SetRayTracingSceneMaker(const RayTracingSceneMaker<T>* maker) noexcept
+{
+    sceneMaker<T>.store(maker, std::memory_order_release);
+}
 
 template <typename T>
 LazyRayTracingScene<T>::LazyRayTracingScene() noexcept = default;
@@ -29,15 +37,12 @@ RayTracing::Scene<T>* LazyRayTracingScene<T>::Get(const Geometry::IPolygonMeshT<
 {
     if (RayTracing::Scene<T>* scene = ready_.load(std::memory_order_acquire))
         return scene;
+    const RayTracingSceneMaker<T>* maker = sceneMaker<T>.load(std::memory_order_acquire);
+    if (maker == nullptr)
+        return nullptr;
     const std::lock_guard lock(mutex_);
     if (!scene_)
-    {
-        auto scene = std::make_unique<RayTracing::Scene<T>>();
-        RayTracing::GeometryMesh<T> geometry(mesh);
-        scene->AttachGeometry(geometry);
-        scene->Commit();
-        scene_ = std::move(scene);
-    }
+        scene_ = std::unique_ptr<RayTracing::Scene<T>, Destroy>(maker->make(mesh), Destroy{maker->destroy});
     ready_.store(scene_.get(), std::memory_order_release);
     return scene_.get();
 }
@@ -50,6 +55,8 @@ void LazyRayTracingScene<T>::Reset() noexcept
     scene_.reset();
 }
 
+template void SetRayTracingSceneMaker<float>(const RayTracingSceneMaker<float>*) noexcept;
+template void SetRayTracingSceneMaker<double>(const RayTracingSceneMaker<double>*) noexcept;
 template class LazyRayTracingScene<float>;
 template class LazyRayTracingScene<double>;
 
