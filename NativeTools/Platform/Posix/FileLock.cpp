@@ -3,7 +3,7 @@
 #include "NativeTools/Platform/FileLock.h"
 
 #include "NativeTools/Platform/Posix/OwnFileDescriptor.h"
-#include "NativeTools/Platform/Posix/SystemPath.h"
+#include "NativeTools/Platform/SystemPath.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,7 +1,7 @@
 // POSIX file system: paths become UTF-8 (the ANSI code page of this build) at each call.
 #include "NativeTools/Platform/FileSystem.h"
 
-#include "NativeTools/Platform/Posix/SystemPath.h"
+#include "NativeTools/Platform/SystemPath.h"
 #include "NativeTools/TextConversions.h"
 
 #include <fcntl.h>
@@ -14,31 +14,6 @@
 
 namespace Talvor::Platform
 {
-namespace
-{
-
-bool IsDirectory(const std::string& systemPath)
-{
-    struct stat status
-    {
-    };
-    return ::stat(systemPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-// Path is wide text or narrow text in the ANSI code page.
-template <typename Stream, typename Path>
-void OpenSystemPath(Stream& stream, Path path, std::ios_base::openmode mode)
-{
-    std::string systemPath;
-    // POSIX would open a directory for reading; as on other systems, a directory is no file to stream.
-    // POSIX opens deny no other handle, which is the sharing the library asks for.
-    if (ToSystemPath(path, systemPath) && !IsDirectory(systemPath))
-        stream.open(systemPath, mode);
-    else
-        stream.setstate(std::ios_base::failbit);
-}
-
-} // namespace
 
 PathKind QueryPathKind(std::wstring_view path)
 {
@@ -126,26 +101,6 @@ std::filesystem::path ToFileSystemPath(std::wstring_view path)
 std::wstring FromFileSystemPath(const std::filesystem::path& path)
 {
     return AnsiToWide(path.native());
-}
-
-void OpenFileStream(std::ifstream& stream, std::wstring_view path, std::ios_base::openmode mode)
-{
-    OpenSystemPath(stream, path, mode);
-}
-
-void OpenFileStream(std::ofstream& stream, std::wstring_view path, std::ios_base::openmode mode)
-{
-    OpenSystemPath(stream, path, mode);
-}
-
-void OpenFileStreamAnsi(std::ifstream& stream, std::string_view path, std::ios_base::openmode mode)
-{
-    OpenSystemPath(stream, path, mode);
-}
-
-void OpenFileStreamAnsi(std::ofstream& stream, std::string_view path, std::ios_base::openmode mode)
-{
-    OpenSystemPath(stream, path, mode);
 }
 
 } // namespace Talvor::Platform

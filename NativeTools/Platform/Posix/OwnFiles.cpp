@@ -4,7 +4,7 @@
 #include "NativeTools/Platform/OwnFiles.h"
 
 #include "NativeTools/Platform/Posix/OwnFileDescriptor.h"
-#include "NativeTools/Platform/Posix/SystemPath.h"
+#include "NativeTools/Platform/SystemPath.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

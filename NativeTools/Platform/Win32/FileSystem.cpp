@@ -2,6 +2,7 @@
 // code page and converted first.
 #include "NativeTools/Platform/FileSystem.h"
 
+#include "NativeTools/Platform/SystemPath.h"
 #include "NativeTools/Platform/Win32/OwnerOnlySecurity.h"
 #include "NativeTools/TextConversions.h"
 
@@ -11,38 +12,6 @@
 
 namespace Talvor::Platform
 {
-namespace
-{
-
-// A path with an embedded NUL would name a different, shorter path at the system call: it names nothing.
-bool ToSystemPath(std::wstring_view path, std::wstring& systemPath)
-{
-    if (path.find(L'\0') != std::wstring_view::npos)
-        return false;
-    systemPath.assign(path);
-    return true;
-}
-
-bool ToSystemPath(std::string_view path, std::wstring& systemPath)
-{
-    if (path.find('\0') != std::string_view::npos)
-        return false;
-    systemPath = AnsiToWide(path);
-    return true;
-}
-
-template <typename Stream, typename Path>
-void OpenSystemPath(Stream& stream, Path path, std::ios_base::openmode mode)
-{
-    std::wstring systemPath;
-    // The C runtime's opens deny no other handle, which is the sharing the library asks for.
-    if (ToSystemPath(path, systemPath) && QueryPathKind(systemPath) != PathKind::Directory)
-        stream.open(std::filesystem::path(systemPath), mode);
-    else
-        stream.setstate(std::ios_base::failbit);
-}
-
-} // namespace
 
 PathKind QueryPathKind(std::wstring_view path)
 {
@@ -118,7 +87,7 @@ std::wstring GetSystemTempDirectory()
     if (length == 0 || length > MAX_PATH + 1)
         return L"C:\\Windows\\Temp";
     std::wstring folder(buffer, length);
-    // GetTempPath closes the folder with a separator; the standard library's form has none.
+    // GetTempPath closes the folder with a separator; the library's form of a folder has none.
     while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/'))
         folder.pop_back();
     return folder;
@@ -132,26 +101,6 @@ std::filesystem::path ToFileSystemPath(std::wstring_view path)
 std::wstring FromFileSystemPath(const std::filesystem::path& path)
 {
     return path.native();
-}
-
-void OpenFileStream(std::ifstream& stream, std::wstring_view path, std::ios_base::openmode mode)
-{
-    OpenSystemPath(stream, path, mode);
-}
-
-void OpenFileStream(std::ofstream& stream, std::wstring_view path, std::ios_base::openmode mode)
-{
-    OpenSystemPath(stream, path, mode);
-}
-
-void OpenFileStreamAnsi(std::ifstream& stream, std::string_view path, std::ios_base::openmode mode)
-{
-    OpenSystemPath(stream, path, mode);
-}
-
-void OpenFileStreamAnsi(std::ofstream& stream, std::string_view path, std::ios_base::openmode mode)
-{
-    OpenSystemPath(stream, path, mode);
 }
 
 } // namespace Talvor::Platform
