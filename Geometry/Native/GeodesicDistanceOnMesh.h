@@ -2,8 +2,8 @@
 // Geodesic distance and direction to the nearest of a set of sites over a triangle mesh. Built once
 // over a mesh (only its triangulation is used, copied at construction: later changes to the mesh are
 // not seen), given sites, then asked for any point: the point is placed on its nearest triangle and
-// measured from there. SetSites must not overlap any other call; queries are const and may run side
-// by side. Movable, not copyable.
+// measured from there (from every triangle around it when it lies on a vertex). SetSites must not overlap any other
+// call; queries are const and may run side by side. Movable, not copyable.
 
 #include "Geometry/Native/IPolygonMeshT.h"
 #include "Geometry/Native/Matrix.h"

@@ -63,6 +63,12 @@ struct SiteIndexLess
     }
 };
 
+// False for a corner that repeats an earlier corner of its triangle.
+bool IsFirstCorner(const std::array<std::uint32_t, 3>& face, std::size_t k)
+{
+    return (k < 1 || face[k] != face[0]) && (k < 2 || face[k] != face[1]);
+}
+
 } // namespace
 
 EdgeTables BuildEdgeTables(const std::vector<std::array<std::uint32_t, 3>>& faces, std::size_t vertexCount)
@@ -111,6 +117,22 @@ VoronoiOnMesh<T>::VoronoiOnMesh(const std::vector<Vector>& vertices, const std::
     degenerateFaces_.resize(faces.size());
     for (std::size_t j = 0; j < faces.size(); ++j)
         degenerateFaces_[j] = IsDegenerateTriangle(vertices[faces[j][0]], vertices[faces[j][1]], vertices[faces[j][2]]);
+
+    // The triangles around each vertex, in triangle order (a corner listed twice in one triangle counts
+    // once).
+    vertexFaceStarts_.assign(vertices.size() + 1, 0);
+    for (const Face& face : faces)
+        for (std::size_t k = 0; k < 3; ++k)
+            if (IsFirstCorner(face, k))
+                ++vertexFaceStarts_[face[k] + 1];
+    for (std::size_t v = 0; v < vertices.size(); ++v)
+        vertexFaceStarts_[v + 1] += vertexFaceStarts_[v];
+    vertexFaces_.resize(vertexFaceStarts_.back());
+    std::vector<std::uint32_t> filled(vertexFaceStarts_.begin(), vertexFaceStarts_.end() - 1);
+    for (std::size_t j = 0; j < faces.size(); ++j)
+        for (std::size_t k = 0; k < 3; ++k)
+            if (IsFirstCorner(faces[j], k))
+                vertexFaces_[filled[faces[j][k]]++] = static_cast<std::uint32_t>(j);
 }
 
 template <typename T>
@@ -211,9 +233,9 @@ void VoronoiOnMesh<T>::SeedSites()
             if (!(Length(Vector(site - vertices[corner])) < tolerance))
                 continue;
             atVertex = true;
-            for (std::size_t f = 0; f < faces.size(); ++f)
-                if (f != t && (faces[f][0] == corner || faces[f][1] == corner || faces[f][2] == corner))
-                    SeedTriangle(i, static_cast<std::uint32_t>(f));
+            for (std::uint32_t j = vertexFaceStarts_[corner]; j < vertexFaceStarts_[corner + 1]; ++j)
+                if (vertexFaces_[j] != t)
+                    SeedTriangle(i, vertexFaces_[j]);
             break;
         }
         if (atVertex)
@@ -463,38 +485,61 @@ typename VoronoiOnMesh<T>::ClosestSite VoronoiOnMesh<T>::GetClosestSite(const Ve
         return best;
     const auto t = static_cast<std::uint32_t>(triangle);
     const std::vector<Vector>& vertices = *vertices_;
-    const Face& face = (*faces_)[t];
+    const std::vector<Face>& faces = *faces_;
+
+    // A point on a vertex is reached through any triangle around it. Its nearest triangle's edges alone
+    // can miss the shortest path: the edges through the vertex hold what arrives along them only where
+    // it is nearest for more than the tolerance, and a path may come in through the next triangle.
+    std::uint32_t corner = EdgeTables::NoFace;
+    for (const std::uint32_t c : faces[t])
+        if (Length(Vector(point - vertices[c])) < Tolerance<T>)
+        {
+            corner = c;
+            break;
+        }
+    const std::uint32_t* around = &t;
+    std::size_t aroundCount = 1;
+    if (corner != EdgeTables::NoFace)
+    {
+        around = vertexFaces_.data() + vertexFaceStarts_[corner];
+        aroundCount = vertexFaceStarts_[corner + 1] - vertexFaceStarts_[corner];
+    }
 
     Vector toSource = Vector::Zero();
     // Rounding can leave a point outside every visible part; it then takes the nearest info regardless.
     for (int pass = 0; pass < 2 && best.siteIndex == -1; ++pass)
-        for (int k = 0; k < 3; ++k)
+        for (std::size_t j = 0; j < aroundCount; ++j)
         {
-            const std::uint32_t e = edgeTables_.faceEdges[t][static_cast<std::size_t>(k)];
-            const std::vector<SiteInfo<T>>& list = edgeSiteInfos_[e];
-            if (list.empty())
-                continue;
-            const std::array<std::uint32_t, 2>& edge = edgeTables_.edges[e];
-            const bool secondFace = edgeTables_.edgeFaces[e][1] == t;
-            const Vector& first = vertices[edge[0]];
-            const Vector& second = vertices[edge[1]];
-            const auto [info, d] =
-                GetClosestSiteInfoAndDistance(list, secondFace ? 1 : 0, 0, second, first, point, pass == 0);
-            if (!info || !(best.siteIndex == -1 || d < best.distance))
-                continue;
-            best.siteIndex = info->siteIndex;
-            best.distance = d;
-            if (direction)
+            const std::uint32_t f = around[j];
+            const Face& face = faces[f];
+            for (int k = 0; k < 3; ++k)
             {
-                Vector up = vertices[face[static_cast<std::size_t>(k)]] - first;
-                if (secondFace)
-                    up = -up;
-                Vector along = second - first;
-                Vector3Normalize(along);
-                const Matrix<3, 4, T> frame = Matrix<3, 4, T>::LookAt(first, along, up);
-                const Vector source =
-                    frame.Column(3) + info->position.x() * frame.Column(2) + info->position.y() * frame.Column(1);
-                toSource = source - point;
+                const std::uint32_t e = edgeTables_.faceEdges[f][static_cast<std::size_t>(k)];
+                const std::vector<SiteInfo<T>>& list = edgeSiteInfos_[e];
+                if (list.empty())
+                    continue;
+                const std::array<std::uint32_t, 2>& edge = edgeTables_.edges[e];
+                const bool secondFace = edgeTables_.edgeFaces[e][1] == f;
+                const Vector& first = vertices[edge[0]];
+                const Vector& second = vertices[edge[1]];
+                const auto [info, d] =
+                    GetClosestSiteInfoAndDistance(list, secondFace ? 1 : 0, 0, second, first, point, pass == 0);
+                if (!info || !(best.siteIndex == -1 || d < best.distance))
+                    continue;
+                best.siteIndex = info->siteIndex;
+                best.distance = d;
+                if (direction)
+                {
+                    Vector up = vertices[face[static_cast<std::size_t>(k)]] - first;
+                    if (secondFace)
+                        up = -up;
+                    Vector along = second - first;
+                    Vector3Normalize(along);
+                    const Matrix<3, 4, T> frame = Matrix<3, 4, T>::LookAt(first, along, up);
+                    const Vector source =
+                        frame.Column(3) + info->position.x() * frame.Column(2) + info->position.y() * frame.Column(1);
+                    toSource = source - point;
+                }
             }
         }
     if (direction && best.siteIndex != -1)

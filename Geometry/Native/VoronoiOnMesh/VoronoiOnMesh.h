@@ -78,7 +78,8 @@ public:
     // The site nearest to the point over the surface and its distance; (-1, -1) when no site reaches
     // the point's nearest triangle. direction (may be null) receives the unit vector from the point
     // toward the site along the first leg of the shortest path, in the plane of that triangle, and the
-    // zero vector when no site reaches it.
+    // zero vector when no site reaches it. A point within 0.001 of a corner of that triangle is measured
+    // through every triangle around the corner, the direction in the plane of the one that gives it.
     ClosestSite GetClosestSite(const Vector& point, Vector* direction) const;
 
     // (shared, edge) for every edge whose list holds infos of the site, in edge order; shared is true
@@ -151,6 +152,9 @@ private:
     // Triangles the propagation does not cross: a corner on the opposite edge's line (zero area up to
     // rounding) or a zero-length edge; their angles and frames are not defined.
     std::vector<bool> degenerateFaces_;
+    // The triangles around vertex v: vertexFaces_[vertexFaceStarts_[v] .. vertexFaceStarts_[v + 1]).
+    std::vector<std::uint32_t> vertexFaceStarts_;
+    std::vector<std::uint32_t> vertexFaces_;
     // Per slot (2 * edge + side): the key it is queued with (+infinity when not queued), and the round
     // of its pending infos, one more than the round of the slot whose push brought them.
     std::vector<T> slotKeys_;
