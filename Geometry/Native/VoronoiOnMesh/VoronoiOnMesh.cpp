@@ -14,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <type_traits>
 #include <unordered_map>
 
 namespace Talvor::Geometry::VoronoiOnMesh
@@ -25,6 +26,12 @@ namespace
 // The fixed tolerance of the propagation, the single-precision 0.001 in both variants.
 template <typename T>
 constexpr T Tolerance = T(0.001f);
+
+// The tolerance within which merging and pruning take infos as equal. Double keeps infos apart down to
+// 1e-4: with 0.001, an info nearest over a stretch shorter than that was dropped, and distances came out
+// up to 0.001 too long (3e-4 relative two edges from a site on a unit-edge sphere).
+template <typename T>
+constexpr T ListTolerance = std::is_same_v<T, double> ? T(1e-4) : Tolerance<T>;
 
 // Doubled area below this fraction of the longest edge squared: the smallest angle is below about
 // 1e-6 radians, and the sines and crossings of the unfolding no longer mean anything.
@@ -376,7 +383,7 @@ bool VoronoiOnMesh<T>::ComputeUpdate(const std::vector<SiteInfo<T>>& closestSite
         return false;
 
     // Edges shorter than the tolerance would take it as a fraction above 1 and lose every info.
-    const T edgeTolerance = std::min(tolerance, T(0.25) * edgeLength);
+    const T edgeTolerance = std::min(ListTolerance<T>, T(0.25) * edgeLength);
     const T fractionTolerance = edgeTolerance / edgeLength;
     std::vector<SiteInfo<T>>& unfolded = scratch.unfolded;
     unfolded.assign(srcClosestSiteInfos.begin(), srcClosestSiteInfos.end());
