@@ -119,6 +119,60 @@ TYPED_TEST(SiteInfoProjectionTest, WindowsLightTheTargetEdgeDirectlyOrThroughThe
     EXPECT_EQ(out[0].distance < inf, true);
 }
 
+// Windows of one list that meet on the source edge hand over on the target edge where their rays
+// through the shared end arrive; only what no window's light reaches is lit by bending at a window end.
+TYPED_TEST(SiteInfoProjectionTest, MeetingWindowsLightTheTargetEdgeWithoutBendsBetweenThem)
+{
+    using T = TypeParam;
+    using V2 = typename TestFixture::V2;
+    using List = typename TestFixture::List;
+    const auto make = &MakeSiteInfo<T>;
+    const V2 up(0, 1);
+    const auto lowestAt = [](const List& out, double x)
+    {
+        double lowest = std::numeric_limits<double>::infinity();
+        for (const SiteInfo<T>& info : out)
+            if (double(info.visibility.startFrac) <= x && x <= double(info.visibility.endFrac))
+                lowest = std::min(lowest, std::hypot(x - double(info.position.x()), double(info.position.y())) +
+                                              double(info.distance));
+        return lowest;
+    };
+
+    // From (-0.5, 2) the window [0, 0.5] lights [0, 1/6], the window [0.5, 1] lights [1/6, 1/2], and the
+    // far vertex (0, 1) the rest.
+    const List meeting{make(0, T(-0.5), 2, 0, 0, T(0.5)), make(0, T(-0.5), 2, 0, T(0.5), 1)};
+    List out = ProjectSiteInfos(meeting, 0, 0, T(1), up);
+    ASSERT_EQ(out.size(), 3u);
+    TestFixture::ExpectInfo(out[0], 0, T(-0.5), 2, 0, 0, T(1) / T(6));
+    TestFixture::ExpectInfo(out[1], 0, T(-0.5), 2, 0, T(1) / T(6), T(0.5));
+    TestFixture::ExpectInfo(out[2], 0, 0, 1, T(std::hypot(0.5, 1.0)), T(0.5), 1);
+
+    // The middle of the source edge is held by an info on the crossed triangle's side, which is not
+    // carried: the target edge between the two outer windows' light is lit by bending at their ends.
+    const List holed{make(0, T(-0.5), 2, 0, 0, T(0.3)), make(1, T(0.5), T(0.4), 0, T(0.3), T(0.6)),
+                     make(0, T(-0.5), 2, 0, T(0.6), 1)};
+    out = ProjectSiteInfos(holed, 0, 0, T(1), up);
+    const double tolerance = std::is_same_v<T, float> ? 1e-5 : 1e-12;
+    for (int k = 0; k <= 100; ++k)
+    {
+        const double x = k / 100.0;
+        // Straight through [0, 0.3] up to the ray through (0, 0.3), through [0.6, 1] from the ray through
+        // (0, 0.6) to 0.5; in between around (0, 0.3) or (0, 0.6); beyond 0.5 around the far vertex.
+        const double firstLit = -0.5 + 0.5 * 2 / 1.7;
+        const double lastLit = -0.5 + 0.5 * 2 / 1.4;
+        double expected;
+        if (x <= firstLit || (x >= lastLit && x <= 0.5))
+            expected = std::hypot(x + 0.5, 2.0);
+        else if (x < 0.5)
+            expected = std::min(std::hypot(0.5, 1.7) + std::hypot(x, 0.3), std::hypot(0.5, 1.4) + std::hypot(x, 0.6));
+        else
+            expected = std::hypot(0.5, 1.0) + std::hypot(x, 1.0);
+        EXPECT_NEAR(lowestAt(out, x), expected, tolerance * (1 + expected)) << "x " << x;
+    }
+    for (const SiteInfo<T>& info : out)
+        EXPECT_EQ(info.siteIndex, 0);
+}
+
 TYPED_TEST(SiteInfoProjectionTest, RefusesEmptyListsAndDegenerateTriangles)
 {
     using T = TypeParam;

@@ -32,13 +32,18 @@ std::vector<SiteInfo<T>> MergeSiteInfos(const std::vector<SiteInfo<T>>& sortedSi
 // Carries the infos of a triangle's source edge onto its target edge. Everything is in the target's
 // working frame: the common vertex at (0, 0), the target edge's other end at (edgeLength, 0) and the
 // source edge's other end at srcEdgePoint, as UnfoldSiteInfos leaves them. Straight paths through an
-// info's window on the source edge light part of the target edge (a copy of the info); the rest is
-// reached by bending at the window's ends, which become new sources with the bent length as distance;
-// infos that can only pass the common vertex leave one source there, the nearest of them, appended last
-// (nothing when no info has to bend there). Source windows are read from the source edge's orientation
-// (sourceReversed 1: measured from its second vertex, which is the common vertex), output visibilities
-// stored in the target's (targetReversed 1: the common vertex is the target's second vertex). The result is unsorted
-// and may be empty. Throws std::logic_error for an empty list or a degenerate or wrongly oriented triangle.
+// info's window on the source edge light part of the target edge (a copy of the info). Bending at a
+// window's end makes a new source there with the bent length as distance: at the source edge's far
+// vertex it lights the rest of the target edge, as does the start of a window whose light misses the
+// target edge; inside the source edge a bend lights only what the direct light of the given infos
+// leaves dark, next to its own window's light (a bend there is never shorter than the neighbouring
+// window's straight light). Infos that can only pass the common vertex leave one source there, the
+// nearest of them, which lights the whole target edge (nothing when no info has to bend there). The
+// output runs along the target edge from the common vertex by the start of its visible parts. Source windows are read
+// from the source edge's orientation (sourceReversed 1: measured from its second vertex, which is the common vertex),
+// output visibilities stored in the target's (targetReversed 1: the common vertex is the target's second vertex). The
+// result is unsorted and may be empty. Throws std::logic_error for an empty list or a degenerate or wrongly oriented
+// triangle.
 template <typename T>
 std::vector<SiteInfo<T>> ProjectSiteInfos(const std::vector<SiteInfo<T>>& srcClosestSiteInfos, int targetReversed,
                                           int sourceReversed, T edgeLength, const Matrix<2, 1, T>& srcEdgePoint);

@@ -28,6 +28,80 @@ void SetTargetInterval(SiteInfo<T>& info, int targetReversed, T from, T to)
     info.reversedVisibility = targetReversed == 1 ? measured : opposite;
 }
 
+// A path bent at the end of a window, inside the source edge, next to the window's direct light on the
+// target edge (Before: up to at, After: from at). It is never shorter than straight light through the
+// neighbouring window, so it only stands in where no direct light of this step reaches.
+template <typename T>
+struct BentSource
+{
+    enum Where : std::uint8_t
+    {
+        Before,
+        After
+    };
+    SiteInfo<T> info;
+    T at;
+    Where where;
+};
+
+// Appends, for every part of the target edge (fractions from the common vertex) that the light already in
+// projected leaves dark, the bends that border it (the end of the light just before it, the start of
+// the light just after it), each cut to that part; failing those, the bends inside it, or any.
+template <typename T>
+void LightDarkParts(std::vector<SiteInfo<T>>& projected, const std::vector<BentSource<T>>& bends, int targetReversed)
+{
+    std::vector<std::pair<T, T>> lit;
+    lit.reserve(projected.size());
+    for (const SiteInfo<T>& info : projected)
+    {
+        const SiteInfoVisibility<T>& fromCommon = targetReversed == 1 ? info.reversedVisibility : info.visibility;
+        lit.emplace_back(fromCommon.startFrac, fromCommon.endFrac);
+    }
+    std::sort(lit.begin(), lit.end());
+
+    const auto addDark = [&](T from, T to)
+    {
+        // Too short to be stored in both orientations; the pruning treats it as lit.
+        if (T(1) - to == T(1) - from)
+            return;
+        const auto addWhere = [&](auto&& wanted)
+        {
+            bool added = false;
+            for (const BentSource<T>& bend : bends)
+            {
+                if (!wanted(bend))
+                    continue;
+                SiteInfo<T> info = bend.info;
+                SetTargetInterval(info, targetReversed, from, to);
+                projected.push_back(info);
+                added = true;
+            }
+            return added;
+        };
+        // The bends that border the dark part; else those inside it; else any, so that the edge is never
+        // left dark.
+        if (addWhere(
+                [&](const BentSource<T>& bend)
+                {
+                    return (bend.where == BentSource<T>::After && bend.at == from) ||
+                           (bend.where == BentSource<T>::Before && bend.at == to);
+                }))
+            return;
+        if (addWhere([&](const BentSource<T>& bend) { return from <= bend.at && bend.at <= to; }))
+            return;
+        addWhere([](const BentSource<T>&) { return true; });
+    };
+    T reached = T(0);
+    for (const auto& [from, to] : lit)
+    {
+        if (from > reached)
+            addDark(reached, from);
+        reached = std::max(reached, to);
+    }
+    if (reached < T(1))
+        addDark(reached, T(1));
+}
+
 } // namespace
 
 template <typename T>
@@ -53,7 +127,11 @@ std::vector<SiteInfo<T>> ProjectSiteInfos(const std::vector<SiteInfo<T>>& srcClo
                              "( edgePoint - commonPoint ) % posCrossIfAboveSrcEdge > 0");
 
     std::vector<SiteInfo<T>> projected;
-    projected.reserve(3 * srcClosestSiteInfos.size());
+    projected.reserve(srcClosestSiteInfos.size() + 4);
+    // Bends at window ends inside the source edge, kept aside until it is known what direct light leaves
+    // dark; measured from the common vertex. A window's start is wanted before its light, its end after.
+    std::vector<BentSource<T>> bends;
+    bends.reserve(2 * srcClosestSiteInfos.size());
     SiteInfo<T> vertexSource(-1, commonPoint, infinity, {T(0), T(1)}, {T(0), T(1)});
     const Vector2<T> sourceEdge = srcEdgePoint - commonPoint;
     const T sourceEdgeLength = Length(sourceEdge);
@@ -96,27 +174,22 @@ std::vector<SiteInfo<T>> ProjectSiteInfos(const std::vector<SiteInfo<T>>& srcClo
             continue;
         }
 
-        // The window's start lights what direct light does not reach before it.
+        const SiteInfo<T> startSource(source.siteIndex, windowStart,
+                                      Length(Vector2<T>(source.position - windowStart)) + source.distance, {T(0), T(1)},
+                                      {T(0), T(1)});
+        // No direct light on the target edge: the window's start lights it all.
+        if (std::isnan(lightStart))
+        {
+            projected.push_back(startSource);
+            continue;
+        }
+        // An interval too short to survive in the other orientation is dropped.
         if (lightStart != T(0))
         {
-            SiteInfo<T> startSource(source.siteIndex, windowStart,
-                                    Length(Vector2<T>(source.position - windowStart)) + source.distance, {T(0), T(1)},
-                                    {T(0), T(1)});
-            if (std::isnan(lightStart))
-            {
-                projected.push_back(startSource);
-                continue;
-            }
-            // An interval too short to survive in the other orientation is dropped.
             if (T(1) - lightStart != T(1))
-            {
-                SetTargetInterval(startSource, targetReversed, T(0), lightStart);
-                projected.push_back(startSource);
-            }
+                bends.push_back({startSource, lightStart, BentSource<T>::Before});
             else
-            {
                 lightStart = T(0);
-            }
         }
 
         T lightEnd = infinity;
@@ -143,20 +216,39 @@ std::vector<SiteInfo<T>> ProjectSiteInfos(const std::vector<SiteInfo<T>>& srcClo
             }
         }
 
-        // The window's end lights the rest of the target edge.
+        // The window's end lights the rest of the target edge. At the source edge's far vertex the path
+        // may truly bend; inside the edge only where no other window's light arrives.
         if (lightEnd != T(1))
         {
             SiteInfo<T> endSource(source.siteIndex, windowEnd,
                                   Length(Vector2<T>(source.position - windowEnd)) + source.distance, {T(0), T(1)},
                                   {T(0), T(1)});
-            SetTargetInterval(endSource, targetReversed, lightEnd, T(1));
-            projected.push_back(endSource);
+            if (window.endFrac == T(1))
+            {
+                SetTargetInterval(endSource, targetReversed, lightEnd, T(1));
+                projected.push_back(endSource);
+            }
+            else
+            {
+                bends.push_back({endSource, lightEnd, BentSource<T>::After});
+            }
         }
     }
 
     // From the common vertex the whole target edge is in sight.
     if (vertexSource.siteIndex != -1)
         projected.push_back(vertexSource);
+    else if (!bends.empty())
+        LightDarkParts(projected, bends, targetReversed);
+    // In order along the target edge from the common vertex.
+    if (projected.size() > 1)
+        std::stable_sort(projected.begin(), projected.end(),
+                         [targetReversed](const SiteInfo<T>& a, const SiteInfo<T>& b)
+                         {
+                             return targetReversed == 1
+                                        ? a.reversedVisibility.startFrac < b.reversedVisibility.startFrac
+                                        : a.visibility.startFrac < b.visibility.startFrac;
+                         });
     return projected;
 }
 
