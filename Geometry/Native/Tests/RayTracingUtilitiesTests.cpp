@@ -1,3 +1,4 @@
+#include "Geometry/Native/MatrixUtilities.h"
 #include "Geometry/Native/RayTracing/GeometryInstanced.h"
 #include "Geometry/Native/RayTracing/GeometryMesh.h"
 #include "Geometry/Native/RayTracing/PointQueryCallbacks.h"
@@ -61,6 +62,45 @@ TEST(RayTracingUtilitiesTest, QuadCoordinates)
     }
     // Parallel diagonals: no normal, no coordinate.
     ExpectUv(GetBilinearCoordinate(P(0.5f, 0), P(0, 0), P(1, 0), P(2, 0), P(3, 0), 0.001f), -1.0f, -1.0f);
+}
+
+// The nearest point of a quad's outline, in single precision on four-float vectors and in the geometry values'
+// float and double: the same edge and parameter, and on equal distances the lower of the edges p0-p1, p1-p2,
+// p3-p2, p0-p3.
+TEST(RayTracingUtilitiesTest, NearestQuadEdgeCoordinatesAgreeAndTakeTheLowerEdgeOnTies)
+{
+    struct Case
+    {
+        const char* name;
+        float x, y, z;
+        float u, v;
+    };
+    const Case cases[] = {
+        {"below p0-p1", 0.3f, -1.0f, 0.0f, 0.3f, 0.0f},
+        {"right of p1-p2", 2.0f, 0.4f, 0.0f, 1.0f, 0.4f},
+        {"above p3-p2", 0.7f, 3.0f, 0.0f, 0.7f, 1.0f},
+        {"left of p0-p3", -1.0f, 0.6f, 0.0f, 0.0f, 0.6f},
+        {"inside, nearest p0-p3", 0.2f, 0.5f, 0.0f, 0.0f, 0.5f},
+        {"off the plane", 0.3f, -1.0f, 5.0f, 0.3f, 0.0f},
+        {"centre: all four tie", 0.5f, 0.5f, 0.0f, 0.5f, 0.0f},
+        {"p1-p2 and p3-p2 tie", 0.75f, 0.75f, 0.0f, 1.0f, 0.75f},
+        {"beyond a corner", 2.0f, 2.0f, 0.0f, 1.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto& q = UnitSquare;
+        ExpectUv(GetQuadEdgeUvCoordinateSimd(P(c.x, c.y, c.z), q[0], q[1], q[2], q[3]), c.u, c.v);
+        using V = Geometry::Matrix<3, 1, float>;
+        const auto single =
+            Geometry::NearestQuadEdgeCoordinate(V(c.x, c.y, c.z), V(0, 0, 0), V(1, 0, 0), V(1, 1, 0), V(0, 1, 0));
+        ExpectUv(single, c.u, c.v);
+        using D = Geometry::Matrix<3, 1, double>;
+        const auto twice =
+            Geometry::NearestQuadEdgeCoordinate(D(c.x, c.y, c.z), D(0, 0, 0), D(1, 0, 0), D(1, 1, 0), D(0, 1, 0));
+        EXPECT_NEAR(twice[0], c.u, 1e-6);
+        EXPECT_NEAR(twice[1], c.v, 1e-6);
+    }
 }
 
 TEST(RayTracingUtilitiesTest, TriangleCoordinates)
