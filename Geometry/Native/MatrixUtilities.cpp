@@ -259,32 +259,7 @@ Matrix<2, 1, T> NearestQuadEdgeCoordinate(const Matrix<3, 1, T>& p, const Matrix
                                           const Matrix<3, 1, T>& c1, const Matrix<3, 1, T>& c2,
                                           const Matrix<3, 1, T>& c3)
 {
-    const Matrix<3, 1, T>* ends[4][2] = {{&c0, &c1}, {&c1, &c2}, {&c3, &c2}, {&c0, &c3}};
-    int bestEdge = 0;
-    T bestT = T(0);
-    T bestDistance = T(0);
-    for (int edge = 0; edge < 4; ++edge)
-    {
-        T t = T(0);
-        const T d = ClosestPointOnSegment(p, *ends[edge][0], *ends[edge][1], &t);
-        if (edge == 0 || d < bestDistance)
-        {
-            bestEdge = edge;
-            bestT = t;
-            bestDistance = d;
-        }
-    }
-    switch (bestEdge)
-    {
-    case 0:
-        return Matrix<2, 1, T>(bestT, T(0));
-    case 1:
-        return Matrix<2, 1, T>(T(1), bestT);
-    case 2:
-        return Matrix<2, 1, T>(bestT, T(1));
-    default:
-        return Matrix<2, 1, T>(T(0), bestT);
-    }
+    return NearestQuadEdgeCoordinateOf<T>(p, c0, c1, c2, c3, &ClosestPointOnSegment<T>);
 }
 
 template <typename T>

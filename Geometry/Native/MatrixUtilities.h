@@ -63,4 +63,39 @@ bool PointInQuad(const Matrix<3, 1, T>& p, const Matrix<3, 1, T>& c0, const Matr
 template <typename T>
 T PolygonFanArea(Span<const Matrix<3, 1, T>> corners);
 
+// NearestQuadEdgeCoordinate for any kind of point: segment(point, a, b, &t) gives the squared distance from
+// the point to a-b and the parameter t of the closest point. On equal distances the lower of the edges c0-c1,
+// c1-c2, c3-c2, c0-c3.
+template <typename T, typename Point, typename Segment>
+Matrix<2, 1, T> NearestQuadEdgeCoordinateOf(const Point& point, const Point& c0, const Point& c1, const Point& c2,
+                                            const Point& c3, Segment segment)
+{
+    const Point* ends[4][2] = {{&c0, &c1}, {&c1, &c2}, {&c3, &c2}, {&c0, &c3}};
+    int bestEdge = 0;
+    T bestT = T(0);
+    T bestDistance = T(0);
+    for (int edge = 0; edge < 4; ++edge)
+    {
+        T t = T(0);
+        const T d = segment(point, *ends[edge][0], *ends[edge][1], &t);
+        if (edge == 0 || d < bestDistance)
+        {
+            bestEdge = edge;
+            bestT = t;
+            bestDistance = d;
+        }
+    }
+    switch (bestEdge)
+    {
+    case 0:
+        return Matrix<2, 1, T>(bestT, T(0));
+    case 1:
+        return Matrix<2, 1, T>(T(1), bestT);
+    case 2:
+        return Matrix<2, 1, T>(bestT, T(1));
+    default:
+        return Matrix<2, 1, T>(T(0), bestT);
+    }
+}
+
 } // namespace Talvor::Geometry
