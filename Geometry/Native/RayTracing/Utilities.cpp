@@ -1,5 +1,6 @@
 #include "Geometry/Native/RayTracing/Utilities.h"
 
+#include "Geometry/Native/MatrixUtilities.h"
 #include "Geometry/Native/RayTracing/PointQueryCallbacks.h"
 #include "NativeTools/AssertionHandler.h"
 
@@ -163,32 +164,7 @@ UvCoordinate GetTriangleUvCoordinateSimd(const Float4& point, const Float4& a, c
 UvCoordinate GetQuadEdgeUvCoordinateSimd(const Float4& point, const Float4& p0, const Float4& p1, const Float4& p2,
                                          const Float4& p3)
 {
-    const Float4* edges[4][2] = {{&p0, &p1}, {&p1, &p2}, {&p3, &p2}, {&p0, &p3}};
-    int best = 0;
-    float bestT = 0.0f;
-    float bestDistance = 0.0f;
-    for (int edge = 0; edge < 4; ++edge)
-    {
-        float t = 0.0f;
-        const float distance = ClosestPointOnSegmentSimd(point, *edges[edge][0], *edges[edge][1], &t);
-        if (edge == 0 || distance < bestDistance)
-        {
-            best = edge;
-            bestT = t;
-            bestDistance = distance;
-        }
-    }
-    switch (best)
-    {
-    case 0:
-        return {bestT, 0.0f};
-    case 1:
-        return {1.0f, bestT};
-    case 2:
-        return {bestT, 1.0f};
-    default:
-        return {0.0f, bestT};
-    }
+    return Geometry::NearestQuadEdgeCoordinateOf<float>(point, p0, p1, p2, p3, &ClosestPointOnSegmentSimd);
 }
 
 bool IsOnSameSideSimd(const Float4& x, const Float4& y, const Float4& z, const Float4& w, float tolerance)
