@@ -7,6 +7,7 @@
 
 #include <MaxScript.h>
 
+#include <ostream>
 #include <string>
 
 namespace Talvor::Plugins::Autodesk::Max::Wrenlo
@@ -53,6 +54,13 @@ struct MoveCase
     int expectedRedraws;
     int expectedFailedChecks;
 };
+
+// CTest names each case after the printed value; without this it prints the record's bytes, pointers
+// included, so the names changed from one build to the next.
+void PrintTo(const MoveCase& move, std::ostream* out)
+{
+    *out << move.name;
+}
 
 class CheckpointMoveTest : public HostSceneTest, public ::testing::WithParamInterface<MoveCase>
 {
