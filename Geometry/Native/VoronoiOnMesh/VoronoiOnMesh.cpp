@@ -76,6 +76,33 @@ bool IsFirstCorner(const std::array<std::uint32_t, 3>& face, std::size_t k)
     return (k < 1 || face[k] != face[0]) && (k < 2 || face[k] != face[1]);
 }
 
+constexpr std::size_t NoInfo = std::numeric_limits<std::size_t>::max();
+
+template <typename T>
+bool IsSameSource(const SiteInfo<T>& a, const SiteInfo<T>& b)
+{
+    return a.siteIndex == b.siteIndex && a.position.x() == b.position.x() && a.position.y() == b.position.y() &&
+           a.distance == b.distance;
+}
+
+// The info of the sorted list with the same source as info whose window contains info's, NoInfo when
+// there is none; at is where info would be inserted. Such an info sorts at or just before at.
+template <typename T>
+std::size_t FindContainingSource(const std::vector<SiteInfo<T>>& list, std::size_t at, const SiteInfo<T>& info)
+{
+    const auto contains = [&info](const SiteInfo<T>& other)
+    {
+        return IsSameSource(other, info) && other.visibility.startFrac <= info.visibility.startFrac &&
+               info.visibility.endFrac <= other.visibility.endFrac;
+    };
+    if (at < list.size() && contains(list[at]))
+        return at;
+    for (std::size_t k = at; k > 0 && IsSameSource(list[k - 1], info); --k)
+        if (contains(list[k - 1]))
+            return k - 1;
+    return NoInfo;
+}
+
 } // namespace
 
 EdgeTables BuildEdgeTables(const std::vector<std::array<std::uint32_t, 3>>& faces, std::size_t vertexCount)
@@ -337,6 +364,14 @@ void VoronoiOnMesh<T>::UpdateFromTriangle(std::uint32_t t, std::uint32_t f, cons
         if (j < list.size() && list[j] == info)
         {
             flagScratch_[i] = flags[j];
+            continue;
+        }
+        // A part of an old info's window (the rest went to a nearer source) lights nothing its whole
+        // window did not; it is pushed only if the whole was still waiting.
+        const std::size_t container = FindContainingSource(list, j, info);
+        if (container != NoInfo)
+        {
+            flagScratch_[i] = flags[container];
             continue;
         }
         flagScratch_[i] = bit;
