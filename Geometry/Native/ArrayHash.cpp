@@ -1,6 +1,7 @@
 #include "Geometry/Native/ArrayHash.h"
 
 #include "Geometry/Native/ScalarHash.h"
+#include "NativeTools/ThreadHandOver.h"
 
 #include <tbb/task_group.h>
 
@@ -47,15 +48,17 @@ std::uint64_t HashPointsParallel(const unsigned char* data, int count, std::ptrd
 
     const int chunkCount = rest > 0 ? fullChunks + 1 : fullChunks;
     std::vector<std::uint64_t> partials(static_cast<std::size_t>(chunkCount), 0);
+    const HandOverJoin join;
     tbb::task_group group;
     for (int k = 0; k < chunkCount; ++k)
     {
         const int size = (k == chunkCount - 1 && rest > 0) ? rest : ArrayHashChunkSize;
         const unsigned char* start = data + static_cast<std::ptrdiff_t>(k) * ArrayHashChunkSize * stride;
         std::uint64_t* slot = &partials[static_cast<std::size_t>(k)];
-        group.run([=] { *slot = HashPoints<Scalar, Stored>(start, size, stride); });
+        group.run(HandOverTask([=] { *slot = HashPoints<Scalar, Stored>(start, size, stride); }, join));
     }
     group.wait();
+    join.Joined();
 
     std::uint64_t result = 0;
     for (const std::uint64_t partial : partials)

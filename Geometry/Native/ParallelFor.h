@@ -3,6 +3,8 @@
 // process-wide switch, ParallelEnabled, turns every loop serial. The body handles a half-open
 // sub-range (first, last) of the index type and must write only state that belongs to its indices.
 
+#include "NativeTools/ThreadHandOver.h"
+
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
@@ -17,21 +19,6 @@ namespace Talvor
 // True at start; when false every ParallelFor runs serially on the calling thread. Loops read it with
 // relaxed loads, so tests may switch it while other threads run loops.
 extern std::atomic<bool> ParallelEnabled;
-
-namespace Detail
-{
-// The task library calls its body as const and copies it per task; each copy owns its own body.
-template <typename Index, typename Body>
-struct ParallelForBody
-{
-    mutable Body body;
-
-    void operator()(const tbb::blocked_range<std::size_t>& range) const
-    {
-        body(static_cast<Index>(range.begin()), static_cast<Index>(range.end()));
-    }
-};
-} // namespace Detail
 
 // Calls body(first, last) for sub-ranges that together cover [begin, end) once each, and returns when
 // all are done. Serially (serial true or ParallelEnabled false) the body is called once with
@@ -53,9 +40,13 @@ requires(std::is_same_v<Index, int> ||
         body(begin, end);
         return;
     }
+    // The task library calls its body as const and copies it per task; each copy owns its own body.
+    const HandOverJoin join;
     tbb::parallel_for(
         tbb::blocked_range<std::size_t>(static_cast<std::size_t>(begin), static_cast<std::size_t>(end), 1),
-        Detail::ParallelForBody<Index, Body>{std::move(body)});
+        HandOverTask([body = std::move(body)](const tbb::blocked_range<std::size_t>& range) mutable
+                     { body(static_cast<Index>(range.begin()), static_cast<Index>(range.end())); },
+                     join));
 }
 
 } // namespace Talvor

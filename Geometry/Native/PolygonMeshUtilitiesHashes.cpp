@@ -1,6 +1,7 @@
 #include "Geometry/Native/PolygonMeshUtilities.h"
 
 #include "Geometry/Native/ScalarHash.h"
+#include "NativeTools/ThreadHandOver.h"
 
 #include <fmt/format.h>
 #include <tbb/blocked_range.h>
@@ -316,11 +317,15 @@ T PolygonMeshUtilitiesT<T>::GetArea(bool serial, const PolygonFilter* filter, T*
         return static_cast<T>(SumPolygonAreas(mesh, positions, 0, n, filter, areas));
     // Each chunk sums in double, the chunk sums are added in double in chunk order, and the total is
     // rounded to T once.
-    return static_cast<T>(tbb::parallel_reduce(
-        tbb::blocked_range<int>(0, n, 1), 0.0,
+    const HandOverJoin join;
+    const HandOverTask sumChunk(
         [&mesh, &positions, filter, areas](const tbb::blocked_range<int>& range, double partial)
         { return partial + SumPolygonAreas(mesh, positions, range.begin(), range.end(), filter, areas); },
-        std::plus<double>(), tbb::auto_partitioner()));
+        join);
+    const double total = tbb::parallel_reduce(tbb::blocked_range<int>(0, n, 1), 0.0, sumChunk, std::plus<double>(),
+                                              tbb::auto_partitioner());
+    join.Joined();
+    return static_cast<T>(total);
 }
 
 template std::ostream& MeshFingerprint<float>(std::ostream&, const IPolygonMeshT<float>&);
