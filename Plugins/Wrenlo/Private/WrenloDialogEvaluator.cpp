@@ -1,6 +1,7 @@
 #include "Plugins/Wrenlo/Private/WrenloDialogEvaluator.h"
 
 #include "NativeTools/AssertionHandler.h"
+#include "NativeTools/ThreadHandOver.h"
 
 #include <QtCore/QThread>
 
@@ -12,7 +13,11 @@ namespace Talvor::Plugins::Wrenlo
 
 WrenloDialogEvaluator::WrenloDialogEvaluator(std::function<bool()> work) : work_(std::move(work)) {}
 
-WrenloDialogEvaluator::~WrenloDialogEvaluator() = default;
+WrenloDialogEvaluator::~WrenloDialogEvaluator()
+{
+    // Deleted on its thread once the receiver has handled the result: what finished did comes first.
+    TALVOR_HAND_OVER_ACQUIRE(this);
+}
 
 WrenloDialogEvaluator* WrenloDialogEvaluator::Start(std::function<bool()> work, QObject* receiver,
                                                     std::function<void(bool)> finished)
@@ -21,19 +26,26 @@ WrenloDialogEvaluator* WrenloDialogEvaluator::Start(std::function<bool()> work, 
     auto* thread = new QThread();
     evaluator->moveToThread(thread);
 
+    // Qt's queued calls order the work, the result's handling and the deletion; the marks tell the thread
+    // checker, which does not see Qt's own locks.
     QObject::connect(evaluator, &WrenloDialogEvaluator::workFinished, receiver,
-                     [thread, finished = std::move(finished)](bool result)
+                     [evaluator, thread, finished = std::move(finished)](bool result)
                      {
+                         TALVOR_HAND_OVER_ACQUIRE(evaluator);
                          finished(result);
-                         thread->quit();
+                         // The evaluator's deletion on its thread frees this function: nothing of it is read after.
+                         QThread* const ending = thread;
+                         TALVOR_HAND_OVER_RELEASE(evaluator);
+                         ending->quit();
                      });
     // A receiver that goes away first would never quit the thread.
     QObject::connect(receiver, &QObject::destroyed, thread, &QThread::quit);
     QObject::connect(thread, &QThread::finished, evaluator, &QObject::deleteLater);
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
 
+    // Queued before the thread starts, so that everything done here happens before the work.
+    QMetaObject::invokeMethod(evaluator, "doWork", Qt::QueuedConnection);
     thread->start(QThread::InheritPriority);
-    QMetaObject::invokeMethod(evaluator, "doWork", Qt::AutoConnection);
     return evaluator;
 }
 
@@ -55,6 +67,7 @@ void WrenloDialogEvaluator::doWork()
     {
         ReportAssertionFailure(GetAssertionHandler(), TALVOR_SOURCE_LOCATION(), nullptr, "unknown exception");
     }
+    TALVOR_HAND_OVER_RELEASE(this);
     Q_EMIT workFinished(result);
     isRunning_ = false;
 }

@@ -7,6 +7,7 @@
 #include "ui_WrenloDialog.h"
 
 #include "NativeTools/Log/LogMacros.h"
+#include "NativeTools/ThreadHandOver.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -384,8 +385,12 @@ void WrenloDialog::MessageDelegate::StartBackgroundMove()
     };
     auto work = [move = std::move(move), failure]() -> bool
     {
+        // The result comes back through the call itself, so that its hand-over to this thread is marked.
         bool moved = false;
-        QMetaObject::invokeMethod(QCoreApplication::instance(), move, Qt::BlockingQueuedConnection, &moved);
+        const HandOverJoin join;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), HandOverTask([&moved, &move] { moved = move(); }, join),
+                                  Qt::BlockingQueuedConnection);
+        join.Joined();
         if (*failure)
             std::rethrow_exception(*failure);
         return moved;
