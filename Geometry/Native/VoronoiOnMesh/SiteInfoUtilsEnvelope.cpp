@@ -226,10 +226,25 @@ T GetNextSwitch(SweepState<T>& state, std::uint32_t current, T x, T endX)
 
     T nextX = endX;
     state.ranked.clear();
+    const SiteInfo<T>& currentInfo = state.siteInfos[current];
+    const auto valueAt = [](const SiteInfo<T>& info, T at)
+    { return info.distance + Distance(info.position, Vector2<T>(at, T(0))); };
+    const T currentAtProbe = valueAt(currentInfo, probeX);
     for (const std::uint32_t j : state.visible)
     {
         if (j == current)
             continue;
+        // An info above the current one on the whole stretch left (each distance is convex along the edge,
+        // so the current one is highest at an end) cannot take over on it.
+        {
+            const T to = nextX + tol;
+            const SiteInfo<T>& other = state.siteInfos[j];
+            const T ox = other.position.x();
+            const T dx = ox < probeX ? probeX - ox : (ox > to ? ox - to : T(0));
+            const T lowest = other.distance + std::sqrt(dx * dx + Square(other.position.y()));
+            if (lowest > std::max(currentAtProbe, valueAt(currentInfo, to)) + tol)
+                continue;
+        }
         const std::optional<T> u = GetCrossingDistance(probe, state.siteInfos[current], state.siteInfos[j], tol);
         if (!u)
             continue;
