@@ -1,10 +1,13 @@
 # talvor_add_test_executable(<name> LABEL <label> [X11] [AUTOMOC] SOURCES <files...> LIBRARIES <targets...>
-#     [DEFINITIONS <definitions...>] [COMPILE_OPTIONS <options...>] [DEPENDS <targets...>])
+#     [QT_APPLICATION Core|Widgets] [DEFINITIONS <definitions...>] [COMPILE_OPTIONS <options...>]
+#     [DEPENDS <targets...>])
 # Builds one GoogleTest executable and registers each of its tests with CTest under the label; does
 # nothing when the tests are not built (TALVOR_BUILD_TESTS off). Qt runs offscreen, or with X11 on its xcb
 # platform under an X server of each test's own (Testing/Display/RunUnderXvfb.sh), so that several runs of
 # the suite at once never share a display. AUTOMOC runs moc on the sources; DEFINITIONS and COMPILE_OPTIONS
 # are the program's own; DEPENDS names what must be built before it (the programs and modules it starts).
+# QT_APPLICATION gives the program one QCoreApplication (Core) or QApplication (Widgets), named after the
+# program and made before its first test (Testing/Qt/QtApplicationEnvironment.cpp).
 set_property(GLOBAL APPEND PROPERTY TALVOR_CONDITIONAL_SOURCES
     "${PROJECT_SOURCE_DIR}/Testing/LeakSanitizerSuppressions.cpp")
 
@@ -21,7 +24,8 @@ function(talvor_add_test_executable name)
     if(NOT TALVOR_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "X11;AUTOMOC" "LABEL" "SOURCES;LIBRARIES;DEFINITIONS;COMPILE_OPTIONS;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "X11;AUTOMOC" "LABEL;QT_APPLICATION"
+        "SOURCES;LIBRARIES;DEFINITIONS;COMPILE_OPTIONS;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
     talvor_add_leak_suppressions(${name})
@@ -42,6 +46,18 @@ function(talvor_add_test_executable name)
         set(platform xcb)
         set_target_properties(${name} PROPERTIES
             CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/Testing/Display/RunUnderXvfb.sh")
+    endif()
+    if(ARG_QT_APPLICATION)
+        if(NOT ARG_QT_APPLICATION MATCHES "^(Core|Widgets)$")
+            message(FATAL_ERROR "${name}: QT_APPLICATION is Core or Widgets, not ${ARG_QT_APPLICATION}")
+        endif()
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/Testing/Qt/QtApplicationEnvironment.cpp)
+        target_link_libraries(${name} PRIVATE Qt6::${ARG_QT_APPLICATION})
+        target_compile_definitions(${name} PRIVATE
+            TALVOR_QT_APPLICATION_NAME="${name}" TALVOR_QT_APPLICATION_PLATFORM="${platform}")
+        if(ARG_QT_APPLICATION STREQUAL "Widgets")
+            target_compile_definitions(${name} PRIVATE TALVOR_QT_APPLICATION_WIDGETS)
+        endif()
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
