@@ -30,21 +30,6 @@ using Talvor::GetMaxSdkControl;
 using Talvor::WindowCall;
 using Talvor::WindowCallKind;
 
-class WidgetApplication : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "QWinWidgetTests";
-        static char* argv[] = {name, nullptr};
-        if (QCoreApplication::instance() == nullptr)
-            new QApplication(argc, argv);
-    }
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new WidgetApplication);
-
 bool WaitFor(const std::function<bool()>& condition)
 {
     return QTest::qWaitFor(condition, 20000);
