@@ -24,21 +24,6 @@ namespace
 using namespace Talvor::Plugins::Autodesk::Max;
 using Talvor::GetMaxSdkControl;
 
-class WidgetApplication : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "MaxAdapterWindowTests";
-        static char* argv[] = {name, nullptr};
-        if (QCoreApplication::instance() == nullptr)
-            new QApplication(argc, argv);
-    }
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new WidgetApplication);
-
 TEST(HostMainWidgetTest, EachHostGetsItsApplicationAndMainWidgetOnceAndEndsCleanly)
 {
     struct Case
