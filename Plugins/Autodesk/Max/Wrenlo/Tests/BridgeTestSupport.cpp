@@ -1,7 +1,5 @@
 #include "Plugins/Autodesk/Max/Wrenlo/Tests/BridgeTestSupport.h"
 
-#include "StandIns/MaxHost/StandInHost.h"
-
 #include "NativeTools/DynamicLibrary.h"
 #include "NativeTools/Environment.h"
 #include "NativeTools/ProcessInfo.h"
@@ -70,23 +68,5 @@ int BridgeTest::RunsOf(const std::wstring& text) const
         runs += run.script == text ? 1 : 0;
     return runs;
 }
-
-namespace
-{
-
-// The window's tests need a QApplication, made before the first test.
-class QtApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static char name[] = "MaxBridgeTests";
-        EnsureTestApplication(name);
-    }
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
-
-} // namespace
 
 } // namespace Talvor::Testing
