@@ -11,6 +11,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace Talvor::Geometry::VoronoiOnMesh
@@ -279,6 +280,140 @@ TYPED_TEST(SiteInfoEnvelopeTest, RandomListsAgainstASampledEnvelope)
             EXPECT_TRUE(nearEnvelope[k]) << "trial " << trial << ": info " << k << " is never near the envelope";
     }
     EXPECT_GT(switches, 400);
+}
+
+TYPED_TEST(SiteInfoEnvelopeTest, EnvelopeWindowsCutEachInfoToWhereItIsLowest)
+{
+    using T = TypeParam;
+    using List = typename TestFixture::List;
+    const auto make = &MakeSiteInfo<T>;
+    const T tol = T(0.001);
+    const auto envelope = [&](const List& infos) { return GetLowerEnvelopeSiteInfos(infos, T(1), tol, tol, tol); };
+    const struct
+    {
+        const char* name;
+        List infos;
+        // Site and window of each result, in order.
+        std::vector<std::tuple<int, T, T>> windows;
+    } cases[] = {
+        {"one info", {make(0, T(0.5), T(0.5), 0, 0, 1)}, {{0, T(0), T(1)}}},
+        {"switch on the bisector",
+         {make(0, T(0.2), T(0.5), 0, 0, 1), make(1, T(0.8), T(0.5), 0, 0, 1)},
+         {{0, T(0), T(0.5)}, {1, T(0.5), T(1)}}},
+        {"never lowest", {make(0, T(0.5), T(0.5), 0, 0, 1), make(1, T(0.5), T(0.6), T(0.5), 0, 1)}, {{0, T(0), T(1)}}},
+        {"on the other's shadow ray",
+         {make(0, T(0.5), T(0.5), 0, 0, 1), make(0, T(0.5), T(0.8), T(0.3), 0, 1)},
+         {{0, T(0), T(1)}}},
+        // The far info is lowest at both ends only: one source, two windows around the near one.
+        {"lowest twice", {make(0, T(0.5), T(3), 0, 0, 1), make(1, T(0.5), T(0.1), T(2.7), 0, 1)}, {}},
+        {"windows of one source meet",
+         {make(0, T(0.5), T(0.5), 0, 0, T(0.4)), make(0, T(0.5), T(0.5), 0, T(0.4), 1)},
+         {{0, T(0), T(1)}}},
+        // Light along the edge from both sides: each side keeps its info, to push it on.
+        {"mirror images tie everywhere",
+         {make(0, T(-1), T(0.0005), 0, 0, 1), make(0, T(-1), T(-0.0005), 0, 0, 1)},
+         {{0, T(0), T(1)}, {0, T(0), T(1)}}},
+    };
+    for (const auto& c : cases)
+    {
+        const List out = envelope(c.infos);
+        if (std::string(c.name) == "lowest twice")
+        {
+            // 0 on [0, a] and [b, 1], 1 on [a, b], with 0 < a < 0.5 < b < 1.
+            ASSERT_EQ(out.size(), 3u) << c.name;
+            EXPECT_EQ(out[0].siteIndex, 0);
+            EXPECT_EQ(out[0].visibility.startFrac, T(0));
+            EXPECT_EQ(out[1].siteIndex, 0);
+            EXPECT_EQ(out[1].visibility.endFrac, T(1));
+            EXPECT_EQ(out[2].siteIndex, 1);
+            EXPECT_EQ(out[2].visibility.startFrac, out[0].visibility.endFrac);
+            EXPECT_EQ(out[2].visibility.endFrac, out[1].visibility.startFrac);
+            EXPECT_LT(out[0].visibility.endFrac, T(0.5));
+            EXPECT_GT(out[1].visibility.startFrac, T(0.5));
+            continue;
+        }
+        ASSERT_EQ(out.size(), c.windows.size()) << c.name;
+        for (std::size_t i = 0; i < out.size(); ++i)
+        {
+            EXPECT_EQ(out[i].siteIndex, std::get<0>(c.windows[i])) << c.name << " " << i;
+            EXPECT_NEAR(out[i].visibility.startFrac, std::get<1>(c.windows[i]), T(1e-6)) << c.name << " " << i;
+            EXPECT_NEAR(out[i].visibility.endFrac, std::get<2>(c.windows[i]), T(1e-6)) << c.name << " " << i;
+            EXPECT_EQ(out[i].reversedVisibility.startFrac, T(1) - out[i].visibility.endFrac) << c.name << " " << i;
+            EXPECT_EQ(out[i].reversedVisibility.endFrac, T(1) - out[i].visibility.startFrac) << c.name << " " << i;
+        }
+        EXPECT_TRUE(std::is_sorted(out.begin(), out.end())) << c.name;
+    }
+    EXPECT_TRUE(envelope(List{}).empty());
+    EXPECT_EQ(LogicErrorText([&] { envelope(List{make(0, 0, 1, 0, 0, T(0.9))}); }),
+              "siteInfoVisibilityChanges.back().frac == 1");
+}
+
+// Over random lists the windows are disjoint, cover the edge from 0 to 1, and the info whose window holds
+// a point is within the tolerance of the lowest visible info there.
+TYPED_TEST(SiteInfoEnvelopeTest, EnvelopeWindowsAgainstASampledEnvelope)
+{
+    using T = TypeParam;
+    using List = typename TestFixture::List;
+    std::mt19937 random(77);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::uniform_int_distribution<int> grid(0, 32);
+    const T tol = T(0.001);
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        const T length = T(0.5 + 3 * unit(random));
+        const auto randomInfo = [&](T start, T end)
+        {
+            return MakeSiteInfo<T>(trial % 2, T((unit(random) * 2 - 0.5) * length),
+                                   T((unit(random) - 0.5) * 2 * length), T(unit(random) * 0.5 * length), start, end);
+        };
+        List infos{randomInfo(0, T(0.5)), randomInfo(T(0.5), 1)};
+        for (int n = 0; n < 6; ++n)
+        {
+            int a = grid(random), b = grid(random);
+            if (a == b)
+                continue;
+            if (a > b)
+                std::swap(a, b);
+            infos.push_back(randomInfo(T(a) / 32, T(b) / 32));
+        }
+        std::sort(infos.begin(), infos.end());
+        List out = GetLowerEnvelopeSiteInfos(infos, length, tol, tol / length, tol);
+        ASSERT_FALSE(out.empty());
+        std::sort(out.begin(), out.end(),
+                  [](const SiteInfo<T>& a, const SiteInfo<T>& b)
+                  { return a.visibility.startFrac < b.visibility.startFrac; });
+        EXPECT_EQ(out.front().visibility.startFrac, T(0)) << trial;
+        EXPECT_EQ(out.back().visibility.endFrac, T(1)) << trial;
+        for (std::size_t i = 1; i < out.size(); ++i)
+            EXPECT_EQ(out[i].visibility.startFrac, out[i - 1].visibility.endFrac) << trial << " " << i;
+
+        for (int k = 0; k < 1000; ++k)
+        {
+            const double frac = (k + 0.5) / 1000;
+            const double x = frac * double(length);
+            // Where an input window starts or ends the envelope jumps; the sweep places it within its
+            // relative tolerance.
+            const double margin = 2 * double(tol) / double(length);
+            if (std::any_of(infos.begin(), infos.end(),
+                            [&](const SiteInfo<T>& info)
+                            {
+                                return std::abs(frac - double(info.visibility.startFrac)) < margin ||
+                                       std::abs(frac - double(info.visibility.endFrac)) < margin;
+                            }))
+                continue;
+            const auto value = [x](const SiteInfo<T>& info)
+            { return std::hypot(x - double(info.position.x()), double(info.position.y())) + double(info.distance); };
+            double lowest = std::numeric_limits<double>::infinity();
+            for (const SiteInfo<T>& info : infos)
+                if (double(info.visibility.startFrac) <= frac && frac <= double(info.visibility.endFrac))
+                    lowest = std::min(lowest, value(info));
+            const auto holder =
+                std::find_if(out.begin(), out.end(),
+                             [frac](const SiteInfo<T>& info) { return frac <= double(info.visibility.endFrac); });
+            ASSERT_NE(holder, out.end());
+            EXPECT_NEAR(value(*holder), lowest, 4 * double(tol)) << "trial " << trial << ", x " << x;
+        }
+    }
 }
 
 } // namespace

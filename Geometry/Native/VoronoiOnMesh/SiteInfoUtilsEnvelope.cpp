@@ -44,8 +44,16 @@ struct SweepState
     std::vector<std::uint32_t> visible;
     std::vector<std::uint32_t> candidates;
     std::vector<std::pair<T, std::uint32_t>> ranked;
+    // With recordPieces, the walk's stretches in order: the info lowest on each and where it starts.
+    bool recordPieces = false;
+    std::vector<std::pair<std::uint32_t, T>> pieces;
 
     void Keep(std::uint32_t index) { kept[index] = 1; }
+    void Lowest(std::uint32_t index, T fromX)
+    {
+        if (recordPieces)
+            pieces.emplace_back(index, fromX);
+    }
 };
 
 // Where one info stops and the other becomes nearer along a ray from p: wins tells whether current is
@@ -277,6 +285,7 @@ void KeepSegmentClosestSiteInfos(SweepState<T>& state, T startX, T endX)
     GetClosestToPointSiteInfoIndices(state, Vector2<T>(startX, T(0)), T(2) * state.tol);
     std::uint32_t current = ChooseContinuingSiteInfo(state, startX);
     state.Keep(current);
+    state.Lowest(current, startX);
     T x = startX;
     for (;;)
     {
@@ -285,6 +294,7 @@ void KeepSegmentClosestSiteInfos(SweepState<T>& state, T startX, T endX)
             return;
         current = ChooseContinuingSiteInfo(state, nextX);
         state.Keep(current);
+        state.Lowest(current, nextX);
         x = nextX;
     }
 }
@@ -319,22 +329,17 @@ std::vector<SiteInfoVisibilityChange<T>> CreateSiteInfoVisibilityChanges(const s
     return siteInfoVisibilityChanges;
 }
 
+namespace
+{
+
+// The sweep over prepared changes into the state's kept flags (and pieces).
 template <typename T>
-std::vector<std::uint32_t> GetClosestToEdgeSiteInfoIndicesFromVisibilityChanges(
-    const std::vector<SiteInfo<T>>& siteInfos, SiteInfoIndexLists& lists,
-    const std::vector<SiteInfoVisibilityChange<T>>& siteInfoVisibilityChanges, T edgeLength, T tol, T maxRelError,
-    T tol2)
+void SweepVisibilityChanges(SweepState<T>& state, SiteInfoIndexLists& lists,
+                            const std::vector<SiteInfoVisibilityChange<T>>& siteInfoVisibilityChanges, T edgeLength,
+                            T maxRelError)
 {
     TALVOR_REQUIRE(!siteInfoVisibilityChanges.empty(), "");
     const std::size_t siteInfoIndicesCount = lists.GetSize(SiteInfoIndexLists::Resting);
-    SweepState<T> state{siteInfos,
-                        Line2<T>{Vector2<T>(T(0), T(0)), Vector2<T>(T(1), T(0))},
-                        tol,
-                        tol2,
-                        std::vector<std::uint8_t>(siteInfos.size(), 0),
-                        {},
-                        {},
-                        {}};
     state.visible.reserve(siteInfoIndicesCount);
     state.candidates.reserve(siteInfoIndicesCount);
     state.ranked.reserve(siteInfoIndicesCount);
@@ -371,7 +376,31 @@ std::vector<std::uint32_t> GetClosestToEdgeSiteInfoIndicesFromVisibilityChanges(
     TALVOR_SITE_INFO_REQUIRE(lists.IsEmpty(SiteInfoIndexLists::Visible), "visibleSiteInfoIndicesList.empty()");
     TALVOR_SITE_INFO_REQUIRE(lists.GetSize(SiteInfoIndexLists::Resting) == siteInfoIndicesCount,
                              "siteInfoIndicesList.size() == siteInfoIndicesCount");
+}
 
+template <typename T>
+SweepState<T> MakeSweepState(const std::vector<SiteInfo<T>>& siteInfos, T tol, T tol2)
+{
+    return SweepState<T>{siteInfos,
+                         Line2<T>{Vector2<T>(T(0), T(0)), Vector2<T>(T(1), T(0))},
+                         tol,
+                         tol2,
+                         std::vector<std::uint8_t>(siteInfos.size(), 0),
+                         {},
+                         {},
+                         {}};
+}
+
+} // namespace
+
+template <typename T>
+std::vector<std::uint32_t> GetClosestToEdgeSiteInfoIndicesFromVisibilityChanges(
+    const std::vector<SiteInfo<T>>& siteInfos, SiteInfoIndexLists& lists,
+    const std::vector<SiteInfoVisibilityChange<T>>& siteInfoVisibilityChanges, T edgeLength, T tol, T maxRelError,
+    T tol2)
+{
+    SweepState<T> state = MakeSweepState(siteInfos, tol, tol2);
+    SweepVisibilityChanges(state, lists, siteInfoVisibilityChanges, edgeLength, maxRelError);
     std::vector<std::uint32_t> result;
     for (std::uint32_t i = 0; i < state.kept.size(); ++i)
         if (state.kept[i])
@@ -392,6 +421,99 @@ std::vector<std::uint32_t> GetClosestToEdgeSiteInfoIndices(const std::vector<Sit
                                                                 tol2);
 }
 
+template <typename T>
+std::vector<SiteInfo<T>> GetLowerEnvelopeSiteInfos(const std::vector<SiteInfo<T>>& siteInfos, T edgeLength, T tol,
+                                                   T maxRelError, T tol2)
+{
+    if (siteInfos.empty())
+        return {};
+    std::vector<std::uint32_t> indices(siteInfos.size());
+    std::iota(indices.begin(), indices.end(), 0u);
+    SiteInfoIndexLists lists(indices);
+    const std::vector<SiteInfoVisibilityChange<T>> changes = CreateSiteInfoVisibilityChanges(siteInfos, lists);
+    SweepState<T> state = MakeSweepState(siteInfos, tol, tol2);
+    state.recordPieces = true;
+    state.pieces.reserve(2 * siteInfos.size());
+    SweepVisibilityChanges(state, lists, changes, edgeLength, maxRelError);
+
+    // One info per run of stretches with the same lowest info. The walk's stretches join end to start,
+    // the first from 0 and the last up to the final group, which lies within maxRelError of the end.
+    std::vector<SiteInfo<T>> result;
+    result.reserve(state.pieces.size());
+    const std::size_t count = state.pieces.size();
+    for (std::size_t i = 0; i < count;)
+    {
+        const std::uint32_t index = state.pieces[i].first;
+        const T from = i == 0 ? T(0) : state.pieces[i].second / edgeLength;
+        std::size_t j = i + 1;
+        while (j < count && state.pieces[j].first == index)
+            ++j;
+        const T to = j == count ? T(1) : state.pieces[j].second / edgeLength;
+        i = j;
+        if (!(from < to))
+            continue;
+        SiteInfo<T> info = siteInfos[index];
+        info.visibility = {from, to};
+        info.reversedVisibility = {T(1) - to, T(1) - from};
+        result.push_back(info);
+    }
+
+    // An info on the other side of the edge that ties with a piece all along it (light running along
+    // the edge, as from a site on the edge's line) keeps that piece too: each side's infos are the ones
+    // pushed into the triangle beyond, and grazing light has lit neither triangle yet.
+    const auto value = [](const SiteInfo<T>& info, T x)
+    { return Length(Vector2<T>(Vector2<T>(x, T(0)) - info.position)) + info.distance; };
+    const std::size_t pieceCount = result.size();
+    for (std::size_t p = 0; p < pieceCount; ++p)
+    {
+        const SiteInfo<T> piece = result[p];
+        const T from = piece.visibility.startFrac;
+        const T to = piece.visibility.endFrac;
+        for (std::uint32_t k = 0; k < siteInfos.size(); ++k)
+        {
+            const SiteInfo<T>& other = siteInfos[k];
+            if (!state.kept[k] || !((other.position.y() > T(0)) != (piece.position.y() > T(0))) ||
+                !(other.visibility.startFrac - maxRelError <= from && to <= other.visibility.endFrac + maxRelError))
+                continue;
+            bool ties = true;
+            for (const T frac : {from, T(0.5) * (from + to), to})
+                ties = ties && std::abs(value(other, frac * edgeLength) - value(piece, frac * edgeLength)) < tol;
+            if (!ties)
+                continue;
+            SiteInfo<T> twin = other;
+            twin.visibility = piece.visibility;
+            twin.reversedVisibility = piece.reversedVisibility;
+            result.push_back(twin);
+        }
+    }
+    std::sort(result.begin(), result.end());
+
+    // Pieces of one source that meet (another info of it, or the same one around a piece left out)
+    // become one.
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < result.size(); ++i)
+    {
+        if (written > 0)
+        {
+            SiteInfo<T>& last = result[written - 1];
+            const SiteInfo<T>& info = result[i];
+            if (last.siteIndex == info.siteIndex && last.position == info.position && last.distance == info.distance &&
+                info.visibility.startFrac <= last.visibility.endFrac)
+            {
+                if (last.visibility.endFrac < info.visibility.endFrac)
+                {
+                    last.visibility.endFrac = info.visibility.endFrac;
+                    last.reversedVisibility.startFrac = info.reversedVisibility.startFrac;
+                }
+                continue;
+            }
+        }
+        result[written++] = result[i];
+    }
+    result.resize(written);
+    return result;
+}
+
 #define TALVOR_INSTANTIATE_SITE_INFO_ENVELOPE(T)                                                                       \
     template std::vector<SiteInfoVisibilityChange<T>> CreateSiteInfoVisibilityChanges(const std::vector<SiteInfo<T>>&, \
                                                                                       const SiteInfoIndexLists&);      \
@@ -399,7 +521,8 @@ std::vector<std::uint32_t> GetClosestToEdgeSiteInfoIndices(const std::vector<Sit
         const std::vector<SiteInfo<T>>&, SiteInfoIndexLists&, const std::vector<SiteInfoVisibilityChange<T>>&, T, T,   \
         T, T);                                                                                                         \
     template std::vector<std::uint32_t> GetClosestToEdgeSiteInfoIndices(                                               \
-        const std::vector<SiteInfo<T>>&, const std::vector<std::uint32_t>&, T, T, T, T);
+        const std::vector<SiteInfo<T>>&, const std::vector<std::uint32_t>&, T, T, T, T);                               \
+    template std::vector<SiteInfo<T>> GetLowerEnvelopeSiteInfos(const std::vector<SiteInfo<T>>&, T, T, T, T);
 
 TALVOR_INSTANTIATE_SITE_INFO_ENVELOPE(float)
 TALVOR_INSTANTIATE_SITE_INFO_ENVELOPE(double)
