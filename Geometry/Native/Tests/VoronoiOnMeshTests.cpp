@@ -499,5 +499,31 @@ TYPED_TEST(VoronoiOnMeshTest, EveryVertexOfASphereGetsADistance)
     }
 }
 
+// Several sites give every point the nearest of their single-site distances: a front that loses light
+// where it meets another site's (a window handed back and forth between the two sides of an edge)
+// shows as points too far in the run with all sites.
+TYPED_TEST(VoronoiOnMeshTest, SeveralSitesGiveTheNearestOfTheirSingleDistances)
+{
+    using T = TypeParam;
+    // Edges of about unit length, sites on vertices.
+    Voronoi<T> v(Testing::ToTriangleArrays(Testing::MakeUvSphere<T>(49, 100, T(18), Vector<T>::Zero())));
+    std::vector<Vector<T>> sites;
+    std::mt19937 random(17);
+    std::uniform_int_distribution<std::size_t> anyVertex(0, v.mesh.vertices.size() - 1);
+    for (int s = 0; s < 4; ++s)
+        sites.push_back(v.mesh.vertices[anyVertex(random)]);
+    std::vector<T> nearest(v.mesh.vertices.size(), std::numeric_limits<T>::infinity());
+    for (const Vector<T>& site : sites)
+    {
+        v.SetSites({site});
+        for (std::size_t i = 0; i < v.mesh.vertices.size(); ++i)
+            nearest[i] = std::min(nearest[i], v.DistanceAt(v.mesh.vertices[i]));
+    }
+    v.SetSites(sites);
+    const T tolerance = std::is_same_v<T, float> ? T(5e-4) : T(1e-9);
+    for (std::size_t i = 0; i < v.mesh.vertices.size(); ++i)
+        ASSERT_NEAR(v.DistanceAt(v.mesh.vertices[i]), nearest[i], tolerance * (1 + nearest[i])) << i;
+}
+
 } // namespace
 } // namespace Talvor::Geometry::VoronoiOnMesh

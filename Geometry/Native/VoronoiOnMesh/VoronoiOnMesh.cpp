@@ -13,7 +13,6 @@
 #include <climits>
 #include <cmath>
 #include <limits>
-#include <numeric>
 #include <type_traits>
 #include <unordered_map>
 
@@ -374,7 +373,14 @@ void VoronoiOnMesh<T>::UpdateFromTriangle(std::uint32_t t, std::uint32_t f, cons
             flagScratch_[i] = flags[container];
             continue;
         }
-        flagScratch_[i] = bit;
+        // Otherwise changed windows of an old source (one grown back over a stretch a nearer info left)
+        // still owe what the old ones had to push, whichever triangle the change came from.
+        std::uint8_t owed = 0;
+        for (std::size_t k = j; k < list.size() && IsSameSource(list[k], info); ++k)
+            owed = static_cast<std::uint8_t>(owed | flags[k]);
+        for (std::size_t k = j; k > 0 && IsSameSource(list[k - 1], info); --k)
+            owed = static_cast<std::uint8_t>(owed | flags[k - 1]);
+        flagScratch_[i] = static_cast<std::uint8_t>(bit | owed);
         if (bit)
         {
             const T start = info.visibility.startFrac * edgeLength;
@@ -437,21 +443,11 @@ bool VoronoiOnMesh<T>::ComputeUpdate(const std::vector<SiteInfo<T>>& closestSite
         return false;
     TALVOR_SITE_INFO_REQUIRE(IsSortedList(merged), "is_sorted( mergedSiteInfos.cbegin(), mergedSiteInfos.cend() )");
 
-    std::vector<std::uint32_t>& indices = scratch.indices;
-    indices.resize(merged.size());
-    std::iota(indices.begin(), indices.end(), 0u);
-    const std::vector<std::uint32_t> kept =
-        GetClosestToEdgeSiteInfoIndices(merged, indices, edgeLength, edgeTolerance, fractionTolerance, edgeTolerance);
-
-    if (kept.size() == closestSiteInfos.size() &&
-        std::equal(kept.begin(), kept.end(), closestSiteInfos.begin(),
-                   [&merged](std::uint32_t i, const SiteInfo<T>& info) { return merged[i] == info; }))
+    // The lower envelope as disjoint windows: each info only where it is nearest, so that its push
+    // lights no more of the next edges than it reaches first.
+    merged = GetLowerEnvelopeSiteInfos(merged, edgeLength, edgeTolerance, fractionTolerance, edgeTolerance);
+    if (merged == closestSiteInfos)
         return false;
-
-    // kept ascends, so the list compacts in place.
-    for (std::size_t k = 0; k < kept.size(); ++k)
-        merged[k] = merged[kept[k]];
-    merged.resize(kept.size());
     return true;
 }
 

@@ -120,7 +120,6 @@ private:
     {
         std::vector<SiteInfo<T>> unfolded;
         std::vector<SiteInfo<T>> merged;
-        std::vector<std::uint32_t> indices;
     };
 
     void Propagate();
