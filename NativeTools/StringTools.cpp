@@ -438,8 +438,9 @@ int FormatBounded(char* buffer, std::size_t capacity, const char* format, va_lis
 
 int FormatBoundedWide(wchar_t* buffer, std::size_t capacity, const wchar_t* format, va_list arguments)
 {
-    // vswprintf tells neither the length of a text that does not fit nor its start, so a cut text is
-    // formatted again into buffers that grow until it fits.
+    // The C library's vswprintf tells neither the length of a text that does not fit nor its start, so a cut
+    // text is formatted again into buffers that grow until it fits; a runtime that gives the full length of a
+    // cut text (as MinGW's does, like snprintf) is asked once more with room for it.
     constexpr std::size_t maxLength = std::size_t(1) << 24;
     std::unique_ptr<wchar_t[]> full;
     wchar_t* target = buffer;
@@ -451,14 +452,21 @@ int FormatBoundedWide(wchar_t* buffer, std::size_t capacity, const wchar_t* form
         errno = 0;
         const int length = targetCapacity == 0 ? -1 : std::vswprintf(target, targetCapacity, format, copy);
         va_end(copy);
-        if (length >= 0)
+        if (length >= 0 && static_cast<std::size_t>(length) < targetCapacity)
         {
             if (target == buffer)
                 return length;
             std::memcpy(buffer, target, capacity * sizeof(wchar_t));
             return static_cast<std::size_t>(length) == capacity ? length : -1;
         }
-        if (errno == EILSEQ || targetCapacity >= maxLength)
+        if (length >= 0 && static_cast<std::size_t>(length) < maxLength)
+        {
+            targetCapacity = static_cast<std::size_t>(length) + 1;
+            full = std::make_unique<wchar_t[]>(targetCapacity);
+            target = full.get();
+            continue;
+        }
+        if (errno == EILSEQ || targetCapacity >= maxLength || length >= 0)
         {
             if (capacity != 0)
                 buffer[0] = buffer[capacity - 1] = L'\0';

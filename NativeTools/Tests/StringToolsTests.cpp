@@ -3,7 +3,6 @@
 
 #include "ScratchFolder.h"
 #include "Testing/NativeTools/AssertionCapture.h"
-#include "Testing/NativeTools/PlatformOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -224,7 +223,6 @@ TEST(StringTools, FormatTextDoublesItsBufferUpToTheLimit)
 
 TEST(StringTools, BoundedFormattersKeepTheLongTextPath)
 {
-    TALVOR_SKIP_ON_WINDOWS("the GNU C library's bounded formatters");
     // With C99 semantics a cut text would look as if it fitted.
     const std::string long300(300, 'y');
     EXPECT_EQ(FormatText(&FormatBounded, "%s-%d", long300.c_str(), 42), long300 + "-42");
