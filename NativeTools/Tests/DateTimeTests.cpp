@@ -120,15 +120,16 @@ TEST_F(DateTimeTest, ParseWithOwnFormats)
 
 TEST_F(DateTimeTest, FormatUsesTheRuntimeCodesAndGivesEmptyTextForWhatItCannotFormat)
 {
-    TALVOR_SKIP_ON_WINDOWS("the C library's codes: the Windows runtime has no %E and %O forms and gives the zone's "
-                           "name for %z");
     const DateTime value(2024, 3, 5, 7, 5, 9, 0);
     EXPECT_EQ(value.Format(L"%Y-%m-%d %H:%M:%S"), L"2024-03-05 07:05:09");
     EXPECT_EQ(value.Format(L"%Y-%m-%d_%H-%M-%S"), L"2024-03-05_07-05-09");
     EXPECT_EQ(value.Format(L"%a %B %j %% \u00e9\u20ac"), L"Tue March 065 % \u00e9\u20ac");
-    EXPECT_EQ(value.Format(L"%Ey %Od"), L"24 05");
     EXPECT_EQ(DateTime(2024, 7, 1, 0, 0, 0, 1).Format(L"%z"), L"+0000");
+#if !defined(_WIN32)
+    // The C library's own: the Windows runtime has no %E and %O forms and gives the zone's name for %z.
+    EXPECT_EQ(value.Format(L"%Ey %Od"), L"24 05");
     EXPECT_EQ(DateTime(2024, 7, 1, 0, 0, 0, 0).Format(L"%z"), L"+0200");
+#endif
     EXPECT_EQ(DateTime().Format(L"%Y"), L"");
     EXPECT_EQ(value.Format(L""), L"");
     // Codes the runtime does not define, a lone '%' at the end and modifiers on the wrong code.

@@ -9,35 +9,13 @@
 #include <time.h>
 #include <wchar.h>
 
+#include <iterator>
 #include <string>
-#include <vector>
 
 namespace Talvor::Platform
 {
 namespace
 {
-
-// The zone codes of the runtime always show the local zone: for UTC fields they are replaced first.
-std::wstring WithUtcZone(std::wstring_view format)
-{
-    std::wstring result;
-    for (std::size_t i = 0; i < format.size(); ++i)
-    {
-        if (format[i] != L'%' || i + 1 == format.size())
-        {
-            result.push_back(format[i]);
-            continue;
-        }
-        const wchar_t code = format[++i];
-        if (code == L'Z')
-            result += L"UTC";
-        else if (code == L'z')
-            result += L"+0000";
-        else
-            result.append({L'%', code});
-    }
-    return result;
-}
 
 // The runtime reads "TZ" from its own copy of the environment, which SetEnvironmentVariable (how the library
 // sets variables, so that child processes see them) leaves alone: the process's value is handed on first.
@@ -107,13 +85,37 @@ std::int32_t GetStandardTimeZoneSecondsWest()
 
 std::wstring FormatTimeFields(std::wstring_view format, const TimeFields& fields, bool isUtc, std::size_t maximumLength)
 {
+    // Code by code: the runtime's wcsftime takes its format through the C locale's narrow text, in which a
+    // literal character such as U+20AC would be lost. The zone codes of the runtime always show the local zone:
+    // for UTC fields they are given here.
     const struct tm record = ToTm(fields);
-    const std::wstring terminatedFormat = isUtc ? WithUtcZone(format) : std::wstring(format);
-    std::vector<wchar_t> buffer(maximumLength + 1);
-    const std::size_t length = wcsftime(buffer.data(), buffer.size(), terminatedFormat.c_str(), &record);
-    if (length == 0 || length > maximumLength)
+    std::wstring result;
+    wchar_t piece[128];
+    for (std::size_t i = 0; i < format.size() && result.size() <= maximumLength; ++i)
+    {
+        if (format[i] != L'%' || i + 1 == format.size())
+        {
+            result.push_back(format[i]);
+            continue;
+        }
+        std::wstring code(1, L'%');
+        code.push_back(format[++i]);
+        if ((code[1] == L'E' || code[1] == L'O' || code[1] == L'#') && i + 1 < format.size())
+            code.push_back(format[++i]);
+        if (isUtc && code == L"%Z")
+            result += L"UTC";
+        else if (isUtc && code == L"%z")
+            result += L"+0000";
+        else if (code == L"%%")
+            result.push_back(L'%');
+        else if (const std::size_t length = wcsftime(piece, std::size(piece), code.c_str(), &record); length != 0)
+            result.append(piece, length);
+        else
+            return {}; // a code the runtime cannot format
+    }
+    if (result.size() > maximumLength)
         return {};
-    return std::wstring(buffer.data(), length);
+    return result;
 }
 
 } // namespace Talvor::Platform
