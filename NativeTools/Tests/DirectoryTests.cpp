@@ -4,7 +4,6 @@
 #include "NativeTools/PathUtilities.h"
 
 #include "ScratchFolder.h"
-#include "Testing/NativeTools/PlatformOnly.h"
 #include "Testing/NativeTools/ThreadBarrier.h"
 
 #include <gtest/gtest.h>

@@ -104,26 +104,39 @@ TEST(DynamicLibraryTest, EnvironmentStringsReachChildProcesses)
 
 TEST(DynamicLibraryTest, PathsWithCharactersBeyondTheBasicPlaneReachTheSystemIntact)
 {
-    TALVOR_SKIP_ON_WINDOWS("a POSIX library reached through a link, and the XDG folders");
-    // U+1F600 in a folder name: a surrogate pair in wide text, one four-byte sequence on disk.
+    // U+1F600 in a folder name: a surrogate pair in wide text, one four-byte sequence or two UTF-16 units on disk.
     Testing::ScratchFolder folder;
     const std::string emoji = "\xF0\x9F\x98\x80";
-    std::filesystem::create_directory(folder.Path() / ("lib" + emoji));
+    const std::string library = "lib" + emoji;
+    std::filesystem::create_directory(folder.PathOf(library));
+#if defined(_WIN32)
+    // A copy of the test program (a link would name the program's own file, which is loaded already): Windows
+    // loads a program as a library without running it.
+    std::filesystem::copy_file(Platform::ToFileSystemPath(Platform::Utf8AsWide(Platform::GetLibraryFilePath(nullptr))),
+                               folder.PathOf(library) / "copy.exe");
+    std::string errorText;
+    ModuleHandle linked = LoadDynamicLibrary(folder.Wide(library) + GetPathSeparator() + L"copy.exe", &errorText);
+    ASSERT_NE(linked, nullptr) << errorText;
+    EXPECT_EQ(GetModuleDirectory(linked), folder.Wide(library) + GetPathSeparator());
+    FreeDynamicLibrary(linked);
+#else
     ModuleHandle libm = LoadDynamicLibrary(L"libm.so.6", nullptr);
     ASSERT_NE(libm, nullptr);
     std::filesystem::create_symlink(Utf16ToUtf8(GetModuleDirectory(libm)) + "libm.so.6",
-                                    folder.Path() / ("lib" + emoji) / "libm.so.6");
+                                    folder.PathOf(library) / "libm.so.6");
     std::string errorText;
-    ModuleHandle linked = LoadDynamicLibrary(folder.Wide("lib" + emoji + "/libm.so.6"), &errorText);
+    ModuleHandle linked = LoadDynamicLibrary(folder.Wide(library + "/libm.so.6"), &errorText);
     EXPECT_NE(linked, nullptr) << errorText;
     if (linked)
         FreeDynamicLibrary(linked);
     FreeDynamicLibrary(libm);
 
+    // The XDG folder of the POSIX build; the shell's folders are the system's own.
     const std::string data = folder.Narrow("data" + emoji);
     Testing::ScopedEnvironmentVariable dataHome("XDG_DATA_HOME", data);
     EXPECT_EQ(GetLocalAppDataDirectory(), AnsiToWide(data));
     EXPECT_TRUE(std::filesystem::is_directory(data));
+#endif
 }
 
 #if defined(_WIN32)

@@ -1,6 +1,8 @@
 #include "NativeTools/Platform/LineEnd.h"
 #include "NativeTools/Processes.h"
 
+#include "ChildProgram.h"
+#include "NativeTools/FileTools.h"
 #include "ScratchFolder.h"
 #include "Testing/NativeTools/PlatformOnly.h"
 
@@ -86,7 +88,6 @@ TEST_F(ProcessesTest, RunCommandGoesThroughTheCommandInterpreterOnWindows)
 
 TEST_F(ProcessesTest, LargeErrorOutputDoesNotStallAndPiecesReachTheCallback)
 {
-    TALVOR_SKIP_ON_WINDOWS("POSIX programs and the POSIX shell");
     struct Pieces
     {
         std::string joined;
@@ -103,10 +104,12 @@ TEST_F(ProcessesTest, LargeErrorOutputDoesNotStallAndPiecesReachTheCallback)
     };
     std::string output;
     std::int32_t exitCode = -5;
-    ASSERT_TRUE(RunCommand("head -c 4000000 /dev/zero 1>&2; head -c 100000 /dev/zero | tr '\\000' a", &exitCode,
-                           &output, collect, &pieces));
+    // 4,000,000 bytes to standard error first, then 100,000 'a' among the test program's own lines.
+    const Testing::ChildProgram child(Testing::ChildOptions().Noisy());
+    ASSERT_TRUE(RunCommand(child.Command(), &exitCode, &output, collect, &pieces));
     EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(output, std::string(100000, 'a'));
+    EXPECT_NE(output.find(std::string(100000, 'a')), std::string::npos);
+    EXPECT_EQ(output.find("eeee"), std::string::npos); // the error output is not in it
     EXPECT_EQ(pieces.joined, output);
     EXPECT_LE(pieces.largest, 4096u);
     EXPECT_GE(pieces.count, 25);
@@ -114,26 +117,41 @@ TEST_F(ProcessesTest, LargeErrorOutputDoesNotStallAndPiecesReachTheCallback)
 
 TEST_F(ProcessesTest, RunCommandWithNoOutputsStillWaits)
 {
-    TALVOR_SKIP_ON_WINDOWS("POSIX programs and the POSIX shell");
-    const auto marker = folder_ / "marker";
-    ASSERT_TRUE(RunCommand("sleep 0.2; echo done > '" + marker.string() + "'", nullptr, nullptr, nullptr, nullptr));
-    EXPECT_TRUE(std::filesystem::exists(marker));
+    // The child writes its record only once the test program has started up, long after a process is made.
+    const Testing::ChildProgram child(Testing::ChildOptions().Record(scratch_.Narrow("marker")));
+    ASSERT_TRUE(RunCommand(child.Command(), nullptr, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(std::filesystem::exists(scratch_.PathOf("marker")));
 }
 
 TEST_F(ProcessesTest, RunProgramPassesArgumentsLiterallyAndReportsAMissingProgram)
 {
-    TALVOR_SKIP_ON_WINDOWS("POSIX programs and the POSIX shell");
+    // Characters that a shell or the Windows rules of quoting would read, an empty argument and backslashes
+    // before a quote and at the end.
+    const std::vector<std::string> arguments = {"a;b $(touch x) `y` %PATH% & | > <", "\"q\" 'r'", "", "x\\\"y", "z\\"};
+    const Testing::ChildProgram child(Testing::ChildOptions().Record(scratch_.Narrow("arguments")));
+    std::vector<std::string> line = {child.Path()};
+    line.insert(line.end(), arguments.begin(), arguments.end());
     std::string output;
     std::int32_t exitCode = -5;
-    ASSERT_TRUE(
-        RunProgram({"printf", "%s|%s", "a;b $(touch x) `y`", "\"q\" 'r'"}, &exitCode, &output, nullptr, nullptr));
-    EXPECT_EQ(output, "a;b $(touch x) `y`|\"q\" 'r'");
+    ASSERT_TRUE(RunProgram(line, &exitCode, &output, nullptr, nullptr));
     EXPECT_EQ(exitCode, 0);
+    std::string recorded;
+    for (const std::string& argument : arguments)
+        recorded += argument + "\n";
+    EXPECT_EQ(ReadFileContents(scratch_.Narrow("arguments")), recorded);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "x"));
 
     exitCode = 42;
     EXPECT_FALSE(RunProgram({(folder_ / "no-such-program").string()}, &exitCode, &output, nullptr, nullptr));
+    EXPECT_TRUE(output.ends_with(" (0x2)")) << output;
+#if !defined(_WIN32)
     EXPECT_EQ(output, "No such file or directory (0x2)");
+#endif
     EXPECT_EQ(exitCode, 42);
+
+    const Testing::ChildProgram failing(Testing::ChildOptions().Fail());
+    EXPECT_TRUE(RunProgram({failing.Path()}, &exitCode, nullptr, nullptr, nullptr));
+    EXPECT_EQ(exitCode, 1);
 }
 
 TEST_F(ProcessesTest, ChildrenInheritOnlyTheirStandardStreams)
@@ -151,14 +169,19 @@ TEST_F(ProcessesTest, ChildrenInheritOnlyTheirStandardStreams)
 
 TEST_F(ProcessesTest, StartCommandDoesNotWait)
 {
-    TALVOR_SKIP_ON_WINDOWS("POSIX programs and the POSIX shell");
-    const auto marker = folder_ / "started";
+    // The child acts only once "go" exists, which this test makes after the call: a call that waited for the
+    // child would wait for the child's 10 s limit.
+    const auto marker = scratch_.PathOf("started");
+    const Testing::ChildProgram child(
+        Testing::ChildOptions().Record(scratch_.Narrow("started")).WaitFor(scratch_.Narrow("go")));
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(StartCommand("sleep 0.3; echo started > '" + marker.string() + "'"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    ASSERT_TRUE(StartCommand(child.Command()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_FALSE(std::filesystem::exists(marker));
-    for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    scratch_.WriteFile("go", "");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(std::filesystem::exists(marker));
 }
 

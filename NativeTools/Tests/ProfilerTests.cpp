@@ -2,6 +2,7 @@
 #include "NativeTools/Profiler.h"
 #include "NativeTools/TextConversions.h"
 
+#include "ChildProgram.h"
 #include "ScratchFolder.h"
 #include "Testing/NativeTools/PlatformOnly.h"
 
@@ -260,14 +261,6 @@ TEST(ProfilerTest, AFunctionIsRecordedOnlyByTheProfilerItWasRegisteredWith)
 class ProfilerReportsTest : public ::testing::Test
 {
 protected:
-    std::string WriteScript(const std::string& body) const
-    {
-        const auto path = folder_ / "fake dot";
-        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-        return path.string();
-    }
-
     // Blanks, quotes and shell characters in the folder show that no path is read as a command.
     Testing::ScratchFolder scratch_{"talvor profiler; $(touch x) 'q' "};
     const std::filesystem::path& folder_ = scratch_.Path();
@@ -282,7 +275,6 @@ TEST_F(ProfilerReportsTest, NothingIsWrittenWithoutEnabledTime)
 
 TEST_F(ProfilerReportsTest, WritesBothReportsAndRunsTheProgramWithItsArguments)
 {
-    TALVOR_SKIP_ON_WINDOWS("POSIX programs and the POSIX shell");
     const auto profiler = MakeRecordedProfiler();
     const std::string graphPath = base_ + "_CallGraph.txt";
     const std::string picturePath = base_ + "_CallGraph.png";
@@ -290,14 +282,17 @@ TEST_F(ProfilerReportsTest, WritesBothReportsAndRunsTheProgramWithItsArguments)
     EXPECT_EQ(ReadFileContents(base_ + "_Results.txt"), profiler->GetResultsReport(true));
     EXPECT_EQ(ReadFileContents(graphPath), profiler->GetCallGraphReport());
 
-    const std::string recorder =
-        WriteScript("printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments\"; echo picture > \"${2#-o}\"");
-    EXPECT_TRUE(profiler->WriteReports(base_, recorder));
-    EXPECT_EQ(ReadFileContents((folder_ / "arguments").string()), graphPath + "\n-o" + picturePath + "\n-Tpng\n");
+    {
+        // The test program as the renderer: it records its arguments and writes "picture\n" after "-o".
+        const Testing::ChildProgram renderer(Testing::ChildOptions().Record(scratch_.Narrow("arguments")));
+        EXPECT_TRUE(profiler->WriteReports(base_, renderer.Path()));
+    }
+    EXPECT_EQ(ReadFileContents(scratch_.Narrow("arguments")), graphPath + "\n-o" + picturePath + "\n-Tpng\n");
     EXPECT_EQ(ReadFileContents(picturePath), "picture\n");
     EXPECT_FALSE(std::filesystem::exists(folder_ / "x"));
 
-    EXPECT_FALSE(profiler->WriteReports(base_, WriteScript("exit 1")));
+    const Testing::ChildProgram failing(Testing::ChildOptions().Fail());
+    EXPECT_FALSE(profiler->WriteReports(base_, failing.Path()));
     EXPECT_FALSE(profiler->WriteReports((folder_ / "no folder" / "Run").string(), ""));
 }
 
