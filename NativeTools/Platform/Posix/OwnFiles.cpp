@@ -4,13 +4,13 @@
 #include "NativeTools/Platform/OwnFiles.h"
 
 #include "NativeTools/Platform/Posix/OwnFileDescriptor.h"
+#include "NativeTools/Platform/ReadWithinLimit.h"
 #include "NativeTools/Platform/SystemPath.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -52,32 +52,15 @@ OwnFileStatus ReadOwnFile(std::wstring_view path, const OwnFileReadOptions& opti
     if (options.closeToOthers && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0 &&
         ::fchmod(file.Get(), status.st_mode & S_IRWXU) != 0)
         return OwnFileStatus::Failed;
-
-    // The file may grow while it is read: never more than one byte past the limit is taken in.
-    std::string read(static_cast<std::size_t>(status.st_size) + 1, '\0');
-    std::size_t size = 0;
-    for (;;)
-    {
-        if (size == read.size())
-        {
-            if (size > options.maxBytes)
-                return OwnFileStatus::TooLarge;
-            read.resize(std::min(read.size() * 2, options.maxBytes + 1));
-        }
-        const ssize_t got = ::read(file.Get(), read.data() + size, read.size() - size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return OwnFileStatus::Failed;
-        if (got == 0)
-            break;
-        size += static_cast<std::size_t>(got);
-    }
-    if (size > options.maxBytes)
-        return OwnFileStatus::TooLarge;
-    read.resize(size);
-    contents = std::move(read);
-    return OwnFileStatus::Done;
+    return ReadWithinLimit(static_cast<std::size_t>(status.st_size), options.maxBytes, contents,
+                           [&file](char* buffer, std::size_t room)
+                           {
+                               ssize_t got;
+                               do
+                                   got = ::read(file.Get(), buffer, room);
+                               while (got < 0 && errno == EINTR);
+                               return static_cast<std::ptrdiff_t>(got);
+                           });
 }
 
 OwnFileStatus AppendToOwnFile(std::wstring_view path, std::string_view bytes, bool truncate)

@@ -3,6 +3,7 @@
 // calling user), so nothing can be swapped in between the check and the use.
 #include "NativeTools/Platform/OwnFiles.h"
 
+#include "NativeTools/Platform/ReadWithinLimit.h"
 #include "NativeTools/Platform/Win32/OwnerOnlySecurity.h"
 
 #include <windows.h>
@@ -99,30 +100,15 @@ OwnFileStatus ReadOwnFile(std::wstring_view path, const OwnFileReadOptions& opti
         return OwnFileStatus::TooLarge;
     if (options.closeToOthers && !RestrictToOwner(file.Get()))
         return OwnFileStatus::Failed;
-    // The file may grow while it is read: never more than one byte past the limit is taken in.
-    std::string read(static_cast<std::size_t>(size) + 1, '\0');
-    std::size_t total = 0;
-    for (;;)
-    {
-        if (total == read.size())
-        {
-            if (total > options.maxBytes)
-                return OwnFileStatus::TooLarge;
-            read.resize(std::min(read.size() * 2, options.maxBytes + 1));
-        }
-        DWORD got = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(read.size() - total, 1u << 30));
-        if (!ReadFile(file.Get(), read.data() + total, chunk, &got, nullptr))
-            return OwnFileStatus::Failed;
-        if (got == 0)
-            break;
-        total += got;
-    }
-    if (total > options.maxBytes)
-        return OwnFileStatus::TooLarge;
-    read.resize(total);
-    contents = std::move(read);
-    return OwnFileStatus::Done;
+    return ReadWithinLimit(static_cast<std::size_t>(size), options.maxBytes, contents,
+                           [&file](char* buffer, std::size_t room) -> std::ptrdiff_t
+                           {
+                               DWORD got = 0;
+                               const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(room, 1u << 30));
+                               if (!ReadFile(file.Get(), buffer, chunk, &got, nullptr))
+                                   return -1;
+                               return got;
+                           });
 }
 
 OwnFileStatus AppendToOwnFile(std::wstring_view path, std::string_view bytes, bool truncate)
