@@ -4,6 +4,7 @@
 #include "NativeTools/Platform/OwnFiles.h"
 
 #include "NativeTools/Platform/ReadWithinLimit.h"
+#include "NativeTools/Platform/SystemPath.h"
 #include "NativeTools/Platform/Win32/OwnerOnlySecurity.h"
 
 #include <windows.h>
@@ -37,16 +38,10 @@ private:
     HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
-bool HasNul(std::wstring_view path)
-{
-    return path.find(L'\0') != std::wstring_view::npos;
-}
-
 // Opens the path and checks what stands there; size receives the file's size.
-OwnFileStatus OpenOwnFile(std::wstring_view path, DWORD access, DWORD disposition, bool followLinks, FileHandle& file,
-                          std::uint64_t& size)
+OwnFileStatus OpenOwnFile(const SystemPath& systemPath, DWORD access, DWORD disposition, bool followLinks,
+                          FileHandle& file, std::uint64_t& size)
 {
-    const std::wstring systemPath(path);
     const DWORD flags = FILE_ATTRIBUTE_NORMAL | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
     // Directories open only with backup semantics, so a directory at the path fails here as refused.
     file.Reset(CreateFileW(systemPath.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -88,12 +83,13 @@ bool WriteAll(HANDLE file, std::string_view bytes)
 
 OwnFileStatus ReadOwnFile(std::wstring_view path, const OwnFileReadOptions& options, std::string& contents)
 {
-    if (HasNul(path))
+    SystemPath systemPath;
+    if (!ToSystemPath(path, systemPath))
         return OwnFileStatus::Missing;
     FileHandle file;
     std::uint64_t size = 0;
     const DWORD access = GENERIC_READ | (options.closeToOthers ? WRITE_DAC | READ_CONTROL : READ_CONTROL);
-    const OwnFileStatus opened = OpenOwnFile(path, access, OPEN_EXISTING, options.followLinks, file, size);
+    const OwnFileStatus opened = OpenOwnFile(systemPath, access, OPEN_EXISTING, options.followLinks, file, size);
     if (opened != OwnFileStatus::Done)
         return opened;
     if (size > options.maxBytes)
@@ -113,14 +109,15 @@ OwnFileStatus ReadOwnFile(std::wstring_view path, const OwnFileReadOptions& opti
 
 OwnFileStatus AppendToOwnFile(std::wstring_view path, std::string_view bytes, bool truncate)
 {
-    if (HasNul(path))
+    SystemPath systemPath;
+    if (!ToSystemPath(path, systemPath))
         return OwnFileStatus::Failed;
     FileHandle file;
     std::uint64_t size = 0;
     // Emptied only once the file is known to be the caller's own: truncating at the open would empty whatever
     // was planted.
     const OwnFileStatus opened =
-        OpenOwnFile(path, GENERIC_READ | GENERIC_WRITE | READ_CONTROL, OPEN_ALWAYS, false, file, size);
+        OpenOwnFile(systemPath, GENERIC_READ | GENERIC_WRITE | READ_CONTROL, OPEN_ALWAYS, false, file, size);
     if (opened != OwnFileStatus::Done)
         return opened;
     if (truncate &&
@@ -135,9 +132,9 @@ OwnFileStatus AppendToOwnFile(std::wstring_view path, std::string_view bytes, bo
 bool WriteNewOwnerOnlyFile(std::wstring_view path, std::string_view bytes)
 {
     OwnerOnlySecurity security;
-    if (HasNul(path) || !security.IsValid())
+    SystemPath systemPath;
+    if (!ToSystemPath(path, systemPath) || !security.IsValid())
         return false;
-    const std::wstring systemPath(path);
     // CREATE_NEW also refuses a link planted at the path.
     const HANDLE file = CreateFileW(systemPath.c_str(), GENERIC_WRITE, 0, security.Attributes(), CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -153,10 +150,10 @@ bool WriteNewOwnerOnlyFile(std::wstring_view path, std::string_view bytes)
 
 bool ReplaceWithFile(std::wstring_view source, std::wstring_view destination)
 {
-    if (HasNul(source) || HasNul(destination))
+    SystemPath from;
+    SystemPath to;
+    if (!ToSystemPath(source, from) || !ToSystemPath(destination, to))
         return false;
-    const std::wstring from(source);
-    const std::wstring to(destination);
     // A reader that has the destination open (sharing deletion) keeps its name until it closes it, which
     // makes the replacement fail for that moment: try again for a while.
     for (int attempt = 0;; ++attempt)
@@ -172,11 +169,12 @@ bool ReplaceWithFile(std::wstring_view source, std::wstring_view destination)
 
 bool CanWriteFile(std::wstring_view path)
 {
-    if (HasNul(path))
+    SystemPath systemPath;
+    if (!ToSystemPath(path, systemPath))
         return false;
     const HANDLE file =
-        CreateFileW(std::wstring(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CreateFileW(systemPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     const bool regular = GetFileType(file) == FILE_TYPE_DISK;
