@@ -9,7 +9,8 @@
 # QT_APPLICATION gives the program one QCoreApplication (Core) or QApplication (Widgets), named after the
 # program and made before its first test (Testing/Qt/QtApplicationEnvironment.cpp).
 set_property(GLOBAL APPEND PROPERTY TALVOR_CONDITIONAL_SOURCES
-    "${PROJECT_SOURCE_DIR}/Testing/LeakSanitizerSuppressions.cpp")
+    "${PROJECT_SOURCE_DIR}/Testing/LeakSanitizerSuppressions.cpp"
+    "${PROJECT_SOURCE_DIR}/Testing/ThreadSanitizerClone.cpp")
 
 # talvor_add_leak_suppressions(<target>): in a build with AddressSanitizer, the program does not report the
 # allocations that third-party libraries keep until it ends. Every test program has it; so does a helper
@@ -29,6 +30,11 @@ function(talvor_add_test_executable name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
     talvor_add_leak_suppressions(${name})
+    # Under ThreadSanitizer, programs started by QProcess get past the runtime's handling of their clone.
+    if(TALVOR_SANITIZE MATCHES "thread")
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/Testing/ThreadSanitizerClone.cpp)
+        target_link_libraries(${name} PRIVATE ${CMAKE_DL_LIBS})
+    endif()
     if(ARG_AUTOMOC)
         set_target_properties(${name} PROPERTIES AUTOMOC ON)
     endif()
