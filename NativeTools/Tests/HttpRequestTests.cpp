@@ -164,6 +164,12 @@ TEST_F(HttpRequestTest, AHostThatIsNoHostNameReachesNoServer)
     int status = 0;
     std::string body;
     EXPECT_EQ(Platform::SendWebRequest(request, status, body), Platform::WebOutcome::Failed);
+    // Whoever builds the request, a host holding an '@' would make what stands before it user information.
+    request.host = "decoy@127.0.0.1";
+    request.port = server_.GetPort();
+    request.path = "/ok";
+    EXPECT_EQ(Platform::SendWebRequest(request, status, body), Platform::WebOutcome::Failed);
+    request.port = 0;
     for (const char* host : {"", "a b", "a/b", "a?b", "a#b", "a\\b"})
     {
         request.host = host;
