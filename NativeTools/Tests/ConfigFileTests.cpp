@@ -183,9 +183,9 @@ TEST(ConfigFileTest, SetValueReplacesTheFirstSettingAndKeepsEveryOtherLine)
 {
     ScratchFolder folder;
     const std::string path = folder.WriteFile("a.ini", "; comment\n\nUSER_KEY=old\nCONTEXT_KEY=c\nUSER_KEY=dup\nlast");
+#if !defined(_WIN32)
     constexpr auto permissions =
         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read;
-#if !defined(_WIN32)
     std::filesystem::permissions(path, permissions);
 #endif
     ConfigFile config(folder.Wide("a.ini"));
