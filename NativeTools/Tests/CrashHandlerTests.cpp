@@ -1,5 +1,4 @@
 #include "NativeTools/CrashHandler.h"
-#include "NativeTools/DynamicLibrary.h"
 #include "NativeTools/Environment.h"
 #include "NativeTools/FileTools.h"
 #include "NativeTools/Platform/SystemDump.h"
@@ -14,6 +13,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -218,15 +218,14 @@ TEST_F(CrashHandlerTest, ADumpThatFailsWhileBeingWrittenIsRemoved)
 TEST(CrashHandlerFaultTest, ARealFaultWritesAMinidumpBeforeTheProcessEndsOnWindows)
 {
     constexpr char PathVariable[] = "TALVOR_TEST_FAULT_DUMP";
+    std::optional<Testing::ScratchFolder> folder;
+    std::optional<Testing::ScopedEnvironmentVariable> dumpPath;
     if (GetEnvironmentString(PathVariable).empty())
     {
-        const std::filesystem::path folder =
-            std::filesystem::temp_directory_path() /
-            ("talvor-fault-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        std::filesystem::create_directories(folder);
-        ASSERT_TRUE(SetEnvironmentString(PathVariable, (folder / "fault.dmp").string()));
+        folder.emplace();
+        dumpPath.emplace(PathVariable, folder->Narrow("fault.dmp"));
     }
-    const std::filesystem::path path = GetEnvironmentString(PathVariable);
+    const std::wstring path = AnsiToWide(GetEnvironmentString(PathVariable));
     constexpr int AccessViolation = static_cast<int>(0xC0000005);
     EXPECT_EXIT(
         {
@@ -234,13 +233,11 @@ TEST(CrashHandlerFaultTest, ARealFaultWritesAMinidumpBeforeTheProcessEndsOnWindo
             // The filter before it takes the fault as handled, so that the process ends without starting the
             // system's debugger (which Wine would do, and which takes seconds).
             Platform::SetCrashFilter([](const Platform::CrashInfo*) { return 1; });
-            InstallCrashHandler(NormalDump, path.wstring());
+            InstallCrashHandler(NormalDump, path);
             *static_cast<volatile int*>(nullptr) = 1;
         },
         ::testing::ExitedWithCode(AccessViolation), "");
-    EXPECT_TRUE(Platform::IsReadableSystemDump(path.wstring()));
-    SetEnvironmentString(PathVariable, "");
-    std::filesystem::remove_all(path.parent_path());
+    EXPECT_TRUE(Platform::IsReadableSystemDump(path));
 }
 #else
 // Ended by a signal: POSIX only (a Windows process ends with an exception code instead).
