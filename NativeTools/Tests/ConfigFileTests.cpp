@@ -160,7 +160,7 @@ TEST(ConfigFileTest, AValueCannotAddASettingOfItsOwn)
 
 TEST(ConfigFileTest, ANewFileIsNeverOpenToOthersAndAPlantedTemporaryIsNotFollowed)
 {
-    TALVOR_SKIP_ON_WINDOWS("POSIX links, file modes and FIFOs");
+    TALVOR_SKIP_ON_WINDOWS("symbolic links, which MinGW's standard library cannot make");
     ScratchFolder folder;
     const std::filesystem::path target = folder.Path() / "Wrenlo.ini";
     // Writes that find their temporary name taken by a link fail without touching what it points to.
@@ -295,7 +295,7 @@ TEST(ConfigFileTest, PathsOutsideTheAnsiCodePageWork)
 
 TEST(ConfigFileTest, WritesThroughASymbolicLinkKeepTheLink)
 {
-    TALVOR_SKIP_ON_WINDOWS("POSIX links, file modes and FIFOs");
+    TALVOR_SKIP_ON_WINDOWS("symbolic links, which MinGW's standard library cannot make");
     ScratchFolder folder;
     const std::string target = folder.WriteFile("real.ini", "A=1\n");
     std::filesystem::create_symlink(target, folder.Path() / "link.ini");

@@ -62,10 +62,9 @@ protected:
 
 TEST_F(CrashHandlerTest, InstallKeepsTheLoadPathAndChangesNothingUntilUninstalled)
 {
-    TALVOR_SKIP_ON_WINDOWS("the POSIX text dump and its loader");
     const std::wstring loadPath = GetCrashDumpPath();
-    EXPECT_TRUE(
-        std::regex_search(Utf16ToUtf8(loadPath), std::regex("/Crash_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.dmp$")))
+    EXPECT_TRUE(std::regex_search(Utf16ToUtf8(loadPath),
+                                  std::regex("[/\\\\]Crash_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.dmp$")))
         << Utf16ToUtf8(loadPath);
 
     Platform::SetCrashFilter(&PreviousFilter::Filter);
