@@ -4,31 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
+#include <numbers>
 
 namespace Talvor::Geometry
 {
 
 namespace
 {
-
-template <typename T>
-constexpr T TwoPi()
-{
-    if constexpr (std::is_same_v<T, float>)
-        return 6.2831855f;
-    else
-        return 6.283185307179586;
-}
-
-template <typename T>
-constexpr T Pi()
-{
-    if constexpr (std::is_same_v<T, float>)
-        return 3.1415927f;
-    else
-        return 3.141592653589793;
-}
 
 // The reservation size of a list of a * b entries; a negative product gives the container's length error.
 inline std::size_t ListSize(int a, int b)
@@ -47,7 +29,7 @@ void PolygonMeshUtilitiesT<T>::GenerateCircleNgon(int cornerCount, T radius)
     std::vector<int> corners(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
     {
-        const T a = (static_cast<T>(i) / static_cast<T>(n)) * TwoPi<T>();
+        const T a = (static_cast<T>(i) / static_cast<T>(n)) * (T(2) * std::numbers::pi_v<T>);
         positions[static_cast<std::size_t>(i)] = Vector(radius * std::sin(a), radius * std::cos(a), T(0) * radius);
         corners[static_cast<std::size_t>(i)] = i;
     }
@@ -177,8 +159,8 @@ void PolygonMeshUtilitiesT<T>::GenerateRevolvedGrid(T size, int columns, int row
 {
     const auto revolution = [size, &transform](T u, T v)
     {
-        const T ring = std::sin(Pi<T>() * v);
-        const T angle = TwoPi<T>() * u;
+        const T ring = std::sin(std::numbers::pi_v<T> * v);
+        const T angle = T(2) * std::numbers::pi_v<T> * u;
         return size *
                (transform * Vector(T(0.5) * std::sin(angle) * ring, T(0.5) * std::cos(angle) * ring, T(0.5) - v));
     };
