@@ -16,11 +16,6 @@ namespace
 class StandInHostTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static char name[] = "MaxHostTests";
-        EnsureTestApplication(name);
-    }
     void SetUp() override { GetMaxSdkControl().Reset(); }
 };
 
