@@ -348,6 +348,53 @@ TYPED_TEST(SiteInfoEnvelopeTest, EnvelopeWindowsCutEachInfoToWhereItIsLowest)
               "siteInfoVisibilityChanges.back().frac == 1");
 }
 
+// Two unfoldings of one site a hair apart switch halfway; with a merge tolerance above the largest
+// difference of their distances one window holds the whole edge, of the info that gives the longer
+// distances where the other was nearer.
+TYPED_TEST(SiteInfoEnvelopeTest, EnvelopeWindowsOfOneSiteMergeWithinTheTolerance)
+{
+    using T = TypeParam;
+    using List = typename TestFixture::List;
+    const auto make = &MakeSiteInfo<T>;
+    const T tol = T(0.001);
+    // At x = 1 the left source is 0.002 farther than the right one, less before.
+    const struct
+    {
+        const char* name;
+        int rightSite;
+        T mergeTolerance;
+        std::vector<std::tuple<int, T, T>> windows;
+    } cases[] = {
+        {"within the tolerance", 0, T(0.003), {{0, T(0), T(1)}}},
+        {"beyond it", 0, T(0.001), {{0, T(0), T(0.5)}, {0, T(0.5), T(1)}}},
+        {"other sites", 1, T(0.003), {{0, T(0), T(0.5)}, {1, T(0.5), T(1)}}},
+        {"no merging", 0, T(0), {{0, T(0), T(0.5)}, {0, T(0.5), T(1)}}},
+    };
+    for (const auto& c : cases)
+    {
+        List infos{make(0, T(0.49), 5, 0, 0, 1), make(c.rightSite, T(0.51), 5, 0, 0, 1)};
+        std::sort(infos.begin(), infos.end());
+        List out = GetLowerEnvelopeSiteInfos(infos, T(1), tol, tol, tol, c.mergeTolerance);
+        std::sort(out.begin(), out.end(),
+                  [](const SiteInfo<T>& a, const SiteInfo<T>& b)
+                  { return a.visibility.startFrac < b.visibility.startFrac; });
+        ASSERT_EQ(out.size(), c.windows.size()) << c.name;
+        for (std::size_t i = 0; i < out.size(); ++i)
+        {
+            EXPECT_EQ(out[i].siteIndex, std::get<0>(c.windows[i])) << c.name << " " << i;
+            EXPECT_NEAR(out[i].visibility.startFrac, std::get<1>(c.windows[i]), T(1e-4)) << c.name << " " << i;
+            EXPECT_NEAR(out[i].visibility.endFrac, std::get<2>(c.windows[i]), T(1e-4)) << c.name << " " << i;
+        }
+        if (out.size() == 1)
+        {
+            // The left source, which gives the longer distances on the right half.
+            EXPECT_EQ(out[0].position.x(), T(0.49)) << c.name;
+            EXPECT_EQ(out[0].reversedVisibility.startFrac, T(0)) << c.name;
+            EXPECT_EQ(out[0].reversedVisibility.endFrac, T(1)) << c.name;
+        }
+    }
+}
+
 // Over random lists the windows are disjoint, cover the edge from 0 to 1, and the info whose window holds
 // a point is within the tolerance of the lowest visible info there.
 TYPED_TEST(SiteInfoEnvelopeTest, EnvelopeWindowsAgainstASampledEnvelope)

@@ -79,11 +79,13 @@ std::vector<std::uint32_t> GetClosestToEdgeSiteInfoIndices(const std::vector<Sit
 // visibility is that stretch; stretches of one source that meet are joined. Infos that only tie with
 // the envelope are left out, except one on the other side of the edge that ties with a stretch all
 // along it (light running along the edge), which gets that stretch too. The windows start at 0 and
-// end at 1, and the result is sorted. Empty for an empty list; the same std::logic_error as
+// end at 1, and the result is sorted. With mergeTolerance above 0, a window goes to the info of a
+// neighbouring window of the same site when that info gives no shorter and at most mergeTolerance
+// longer distances over it. Empty for an empty list; the same std::logic_error as
 // GetClosestToEdgeSiteInfoIndices.
 template <typename T>
 std::vector<SiteInfo<T>> GetLowerEnvelopeSiteInfos(const std::vector<SiteInfo<T>>& siteInfos, T edgeLength, T tol,
-                                                   T maxRelError, T tol2);
+                                                   T maxRelError, T tol2, T mergeTolerance = T(0));
 
 // Two changes per node of the resting list (its start shown, its end hidden), sorted by fraction and,
 // at equal fractions, hides first. Throws std::logic_error when the list is empty, the first change is

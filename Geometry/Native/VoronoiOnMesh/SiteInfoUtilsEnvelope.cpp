@@ -423,7 +423,7 @@ std::vector<std::uint32_t> GetClosestToEdgeSiteInfoIndices(const std::vector<Sit
 
 template <typename T>
 std::vector<SiteInfo<T>> GetLowerEnvelopeSiteInfos(const std::vector<SiteInfo<T>>& siteInfos, T edgeLength, T tol,
-                                                   T maxRelError, T tol2)
+                                                   T maxRelError, T tol2, T mergeTolerance)
 {
     if (siteInfos.empty())
         return {};
@@ -440,6 +440,8 @@ std::vector<SiteInfo<T>> GetLowerEnvelopeSiteInfos(const std::vector<SiteInfo<T>
     // the first from 0 and the last up to the final group, which lies within maxRelError of the end.
     std::vector<SiteInfo<T>> result;
     result.reserve(state.pieces.size());
+    std::vector<std::uint32_t> owners;
+    owners.reserve(state.pieces.size());
     const std::size_t count = state.pieces.size();
     for (std::size_t i = 0; i < count;)
     {
@@ -456,23 +458,84 @@ std::vector<SiteInfo<T>> GetLowerEnvelopeSiteInfos(const std::vector<SiteInfo<T>
         info.visibility = {from, to};
         info.reversedVisibility = {T(1) - to, T(1) - from};
         result.push_back(info);
+        owners.push_back(index);
+    }
+
+    // A window next to one of the same site whose info gives no shorter and at most mergeTolerance
+    // longer distances over it goes to that neighbour. Unfoldings of one site along neighbouring strips
+    // differ by a hair, and each would otherwise keep a sliver of every edge the front crosses.
+    const auto value = [](const SiteInfo<T>& info, T x)
+    { return Length(Vector2<T>(Vector2<T>(x, T(0)) - info.position)) + info.distance; };
+    if (mergeTolerance > T(0) && result.size() > 1)
+    {
+        const auto canTakeOver = [&](std::uint32_t taker, const SiteInfo<T>& piece)
+        {
+            const SiteInfo<T>& info = siteInfos[taker];
+            if (info.siteIndex != piece.siteIndex)
+                return false;
+            const T from = piece.visibility.startFrac;
+            const T to = piece.visibility.endFrac;
+            for (const T frac : {from, T(0.5) * (from + to), to})
+            {
+                const T excess = value(info, frac * edgeLength) - value(piece, frac * edgeLength);
+                if (!(excess >= T(0) && excess <= mergeTolerance))
+                    return false;
+            }
+            return true;
+        };
+        std::size_t written = 0;
+        for (std::size_t i = 0; i < result.size(); ++i)
+        {
+            if (written > 0)
+            {
+                SiteInfo<T>& last = result[written - 1];
+                const SiteInfo<T>& piece = result[i];
+                if (canTakeOver(owners[written - 1], piece))
+                {
+                    last.visibility.endFrac = piece.visibility.endFrac;
+                    last.reversedVisibility.startFrac = piece.reversedVisibility.startFrac;
+                    continue;
+                }
+                if (canTakeOver(owners[i], last))
+                {
+                    const T from = last.visibility.startFrac;
+                    last = piece;
+                    last.visibility.startFrac = from;
+                    last.reversedVisibility.endFrac = T(1) - from;
+                    owners[written - 1] = owners[i];
+                    continue;
+                }
+            }
+            owners[written] = owners[i];
+            result[written++] = result[i];
+        }
+        result.resize(written);
+        owners.resize(written);
     }
 
     // An info on the other side of the edge that ties with a piece all along it (light running along
     // the edge, as from a site on the edge's line) keeps that piece too: each side's infos are the ones
     // pushed into the triangle beyond, and grazing light has lit neither triangle yet.
-    const auto value = [](const SiteInfo<T>& info, T x)
-    { return Length(Vector2<T>(Vector2<T>(x, T(0)) - info.position)) + info.distance; };
-    const std::size_t pieceCount = result.size();
+    std::vector<std::uint32_t>& keptIndices = state.candidates;
+    keptIndices.clear();
+    bool above = false;
+    bool below = false;
+    for (std::uint32_t k = 0; k < siteInfos.size(); ++k)
+        if (state.kept[k])
+        {
+            keptIndices.push_back(k);
+            (siteInfos[k].position.y() > T(0) ? above : below) = true;
+        }
+    const std::size_t pieceCount = above && below ? result.size() : 0;
     for (std::size_t p = 0; p < pieceCount; ++p)
     {
         const SiteInfo<T> piece = result[p];
         const T from = piece.visibility.startFrac;
         const T to = piece.visibility.endFrac;
-        for (std::uint32_t k = 0; k < siteInfos.size(); ++k)
+        for (const std::uint32_t k : keptIndices)
         {
             const SiteInfo<T>& other = siteInfos[k];
-            if (!state.kept[k] || !((other.position.y() > T(0)) != (piece.position.y() > T(0))) ||
+            if (!((other.position.y() > T(0)) != (piece.position.y() > T(0))) ||
                 !(other.visibility.startFrac - maxRelError <= from && to <= other.visibility.endFrac + maxRelError))
                 continue;
             bool ties = true;
@@ -522,7 +585,7 @@ std::vector<SiteInfo<T>> GetLowerEnvelopeSiteInfos(const std::vector<SiteInfo<T>
         T, T);                                                                                                         \
     template std::vector<std::uint32_t> GetClosestToEdgeSiteInfoIndices(                                               \
         const std::vector<SiteInfo<T>>&, const std::vector<std::uint32_t>&, T, T, T, T);                               \
-    template std::vector<SiteInfo<T>> GetLowerEnvelopeSiteInfos(const std::vector<SiteInfo<T>>&, T, T, T, T);
+    template std::vector<SiteInfo<T>> GetLowerEnvelopeSiteInfos(const std::vector<SiteInfo<T>>&, T, T, T, T, T);
 
 TALVOR_INSTANTIATE_SITE_INFO_ENVELOPE(float)
 TALVOR_INSTANTIATE_SITE_INFO_ENVELOPE(double)
