@@ -32,6 +32,12 @@ constexpr T Tolerance = T(0.001f);
 template <typename T>
 constexpr T ListTolerance = std::is_same_v<T, double> ? T(1e-4) : Tolerance<T>;
 
+// Neighbouring windows of one site whose distances differ by at most this fraction of their edge's
+// length become one (the longer distance is kept): a tenth of the list tolerance on unit edges, and
+// errors of about 1e-6 of the distance where the front has crossed thousands of edges.
+template <typename T>
+constexpr T WindowMergeFraction = T(1e-5);
+
 // Doubled area below this fraction of the longest edge squared: the smallest angle is below about
 // 1e-6 radians, and the sines and crossings of the unfolding no longer mean anything.
 constexpr double DegenerateAreaRatio = 1e-6;
@@ -445,7 +451,8 @@ bool VoronoiOnMesh<T>::ComputeUpdate(const std::vector<SiteInfo<T>>& closestSite
 
     // The lower envelope as disjoint windows: each info only where it is nearest, so that its push
     // lights no more of the next edges than it reaches first.
-    merged = GetLowerEnvelopeSiteInfos(merged, edgeLength, edgeTolerance, fractionTolerance, edgeTolerance);
+    merged = GetLowerEnvelopeSiteInfos(merged, edgeLength, edgeTolerance, fractionTolerance, edgeTolerance,
+                                       WindowMergeFraction<T> * edgeLength);
     if (merged == closestSiteInfos)
         return false;
     return true;
