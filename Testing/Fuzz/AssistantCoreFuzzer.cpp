@@ -69,12 +69,7 @@ constexpr std::array<int, 8> NetworkErrors{
 
 const std::string& Folder()
 {
-    static const std::string folder = []
-    {
-        std::string pattern = "/tmp/TalvorAssistantFuzz.XXXXXX";
-        TALVOR_FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-        return pattern;
-    }();
+    static const std::string folder = Talvor::Fuzz::MakeScratchFolder("TalvorAssistantFuzz");
     return folder;
 }
 

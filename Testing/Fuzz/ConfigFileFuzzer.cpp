@@ -9,7 +9,6 @@
 #include <iterator>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -17,12 +16,7 @@ namespace
 
 const std::string& Folder()
 {
-    static const std::string folder = []
-    {
-        std::string pattern = "/tmp/TalvorConfigFuzz.XXXXXX";
-        TALVOR_FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-        return pattern;
-    }();
+    static const std::string folder = Talvor::Fuzz::MakeScratchFolder("TalvorConfigFuzz");
     return folder;
 }
 

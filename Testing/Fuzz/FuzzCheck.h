@@ -1,6 +1,6 @@
 #pragma once
 // What every fuzz target shares: a check that stops the run with the input saved when a property fails,
-// and the reading of 16-bit text units from the input.
+// the reading of 16-bit text units from the input, and a scratch folder for the targets that read files.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
@@ -38,6 +38,15 @@ inline std::wstring WidenBytes(const std::string& text)
     for (const char c : text)
         wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
     return wide;
+}
+
+// Makes a new folder under /tmp whose name starts with prefix, and returns its path; stops the run when
+// none can be made.
+inline std::string MakeScratchFolder(const std::string& prefix)
+{
+    std::string pattern = "/tmp/" + prefix + ".XXXXXX";
+    TALVOR_FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
+    return pattern;
 }
 
 } // namespace Talvor::Fuzz

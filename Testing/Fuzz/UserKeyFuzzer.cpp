@@ -3,22 +3,15 @@
 #include "Plugins/Wrenlo/Private/UserKeyProtection.h"
 #include "Testing/Fuzz/FuzzCheck.h"
 
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
 
 const std::wstring& KeyFile()
 {
-    static const std::wstring path = []
-    {
-        std::string pattern = "/tmp/TalvorUserKeyFuzz.XXXXXX";
-        TALVOR_FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-        const std::string file = pattern + "/Wrenlo.key";
-        return std::wstring(file.begin(), file.end());
-    }();
+    static const std::wstring path =
+        Talvor::Fuzz::WidenBytes(Talvor::Fuzz::MakeScratchFolder("TalvorUserKeyFuzz") + "/Wrenlo.key");
     return path;
 }
 
