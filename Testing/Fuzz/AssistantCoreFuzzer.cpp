@@ -1,7 +1,8 @@
 // The assistant's core driven by a byte program (prompts, loads, marks, deletes, history moves) over a fake
 // transport that answers each request, in any order, with any network error and any body. Every chain ends
-// with exactly one progress 10 and nothing after it, every request callback runs once, no exception leaves
-// a reply callback, and neither a log line nor the status text ever holds the user key.
+// with exactly one progress 10 and nothing after it, every request callback runs once and never during the
+// call that sent the request, no exception leaves a reply callback, and neither a log line nor the status
+// text ever holds the user key.
 #include "NativeTools/Log/GlobalLogger.h"
 #include "NativeTools/Log/IWriter.h"
 #include "NativeTools/Log/LogRecord.h"
@@ -121,14 +122,40 @@ public:
         }
         for (const auto& outcome : outcomes_)
             TALVOR_FUZZ_CHECK(outcome->calls == 1);
+        for (const auto& outcome : refused_)
+            TALVOR_FUZZ_CHECK(outcome->calls == 0);
     }
 
 private:
+    // A request's callback: counted, and never run while the call that sent the request is still running.
+    Wrenlo::BoolCallback Counting(std::shared_ptr<Outcome> outcome)
+    {
+        return [this, outcome = std::move(outcome)](bool)
+        {
+            TALVOR_FUZZ_CHECK(!issuing_);
+            ++outcome->calls;
+        };
+    }
+
+    // The callback of a request that must be answered once.
     Wrenlo::BoolCallback Expect()
     {
         auto outcome = std::make_shared<Outcome>();
         outcomes_.push_back(outcome);
-        return [outcome](bool) { ++outcome->calls; };
+        return Counting(std::move(outcome));
+    }
+
+    // Runs a call that sends a request, marked as running for the callbacks' check.
+    template <typename Call>
+    void Issue(Call&& call)
+    {
+        struct Mark
+        {
+            bool& issuing;
+            ~Mark() { issuing = false; }
+        } mark{issuing_};
+        issuing_ = true;
+        call();
     }
 
     void CheckStatus() const
@@ -220,19 +247,16 @@ private:
             break;
         }
         case 3:
-            core_->LoadContextsFromServer(Expect());
+            Issue([&] { core_->LoadContextsFromServer(Expect()); });
             break;
         case 4:
-            core_->LoadCurrentContextFromServer(Expect());
+            Issue([&] { core_->LoadCurrentContextFromServer(Expect()); });
             break;
         case 5:
         {
             const std::string key = Key();
             const bool reload = input_.ConsumeBool();
-            if (reload)
-                core_->SetCurrentContextKey(key, true, Expect());
-            else
-                core_->SetCurrentContextKey(key, false);
+            Issue([&] { core_->SetCurrentContextKey(key, reload, Expect()); });
             break;
         }
         case 6:
@@ -243,15 +267,17 @@ private:
             bool sent = true;
             try
             {
-                core_->MarkCorrect(
-                    id, [outcome](bool) { ++outcome->calls; }, verify);
+                Issue([&] { core_->MarkCorrect(id, Counting(outcome), verify); });
             }
             catch (const std::logic_error&)
             {
                 sent = false;
             }
+            // A refused mark sends nothing, so its callback never runs.
             if (sent)
                 outcomes_.push_back(outcome);
+            else
+                refused_.push_back(outcome);
             break;
         }
         case 7:
@@ -259,7 +285,7 @@ private:
             std::vector<std::string> keys{Key()};
             if (input_.ConsumeBool())
                 keys.push_back(Key());
-            core_->DeleteHistories(Talvor::Span<const std::string>(keys), Expect());
+            Issue([&] { core_->DeleteHistories(Talvor::Span<const std::string>(keys), Expect()); });
             break;
         }
         case 8:
@@ -271,8 +297,11 @@ private:
             break;
         }
         case 9:
-            core_->CheckConnection(Expect(), input_.ConsumeBool());
+        {
+            const bool validateKeys = input_.ConsumeBool();
+            Issue([&] { core_->CheckConnection(Expect(), validateKeys); });
             break;
+        }
         case 10:
             core_->StartNewContext();
             break;
@@ -291,6 +320,8 @@ private:
     std::deque<Pending> pending_;
     std::vector<std::shared_ptr<Chain>> chains_;
     std::vector<std::shared_ptr<Outcome>> outcomes_;
+    std::vector<std::shared_ptr<Outcome>> refused_;
+    bool issuing_ = false;
 };
 
 } // namespace
