@@ -154,9 +154,30 @@ TEST_F(ProcessesTest, RunProgramPassesArgumentsLiterallyAndReportsAMissingProgra
     EXPECT_EQ(exitCode, 1);
 }
 
+#if defined(_WIN32)
+// The runtime's fopen makes an inheritable handle, opened without delete sharing: while any child held a copy,
+// the file could not be removed. The child, started through the interpreter, waits until the test has tried.
+TEST_F(ProcessesTest, ChildrenInheritNoHandleOfTheParentOnWindows)
+{
+    std::FILE* inheritable = std::fopen(scratch_.Narrow("open.txt").c_str(), "w");
+    ASSERT_NE(inheritable, nullptr);
+    const Testing::ChildProgram child(
+        Testing::ChildOptions().Record(scratch_.Narrow("ended")).WaitFor(scratch_.Narrow("go")));
+    ASSERT_TRUE(StartCommand(child.Command()));
+    std::fclose(inheritable);
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::remove(scratch_.PathOf("open.txt"), error)) << error.message();
+    scratch_.WriteFile("go", "");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(scratch_.PathOf("ended")) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(std::filesystem::exists(scratch_.PathOf("ended")));
+}
+#endif
+
 TEST_F(ProcessesTest, ChildrenInheritOnlyTheirStandardStreams)
 {
-    TALVOR_SKIP_ON_WINDOWS("POSIX programs and the POSIX shell");
+    TALVOR_SKIP_ON_WINDOWS("procfs (Windows has a test of its own)");
     // fopen makes a descriptor that stays open across exec unless something closes it for the child.
     std::FILE* inheritable = std::fopen((folder_ / "open.txt").string().c_str(), "w");
     ASSERT_NE(inheritable, nullptr);
