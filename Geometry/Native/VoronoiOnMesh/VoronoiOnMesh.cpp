@@ -534,7 +534,9 @@ typename VoronoiOnMesh<T>::ClosestSite VoronoiOnMesh<T>::GetClosestSite(const Ve
 
     // A point on a vertex is reached through any triangle around it. Its nearest triangle's edges alone
     // can miss the shortest path: the edges through the vertex hold what arrives along them only where
-    // it is nearest for more than the tolerance, and a path may come in through the next triangle.
+    // it is nearest for more than the tolerance, and a path may come in through the next triangle. Such
+    // a path crosses that triangle's edge opposite the vertex, so of the other triangles only that edge
+    // is asked.
     std::uint32_t corner = EdgeTables::NoFace;
     for (const std::uint32_t c : faces[t])
         if (Length(Vector(point - vertices[c])) < Tolerance<T>)
@@ -559,6 +561,8 @@ typename VoronoiOnMesh<T>::ClosestSite VoronoiOnMesh<T>::GetClosestSite(const Ve
             const Face& face = faces[f];
             for (int k = 0; k < 3; ++k)
             {
+                if (f != t && face[static_cast<std::size_t>(k)] != corner)
+                    continue;
                 const std::uint32_t e = edgeTables_.faceEdges[f][static_cast<std::size_t>(k)];
                 const std::vector<SiteInfo<T>>& list = edgeSiteInfos_[e];
                 if (list.empty())
