@@ -10,7 +10,8 @@
 // vertices at least one mean edge from every site: the largest and the mean. "unreached" counts
 // vertices that got no distance (-1).
 //
-// Usage: GeodesicDistanceBenchmark [triangle counts...]   (default 10000 100000)
+// Usage: GeodesicDistanceBenchmark [triangle counts...] [--sites site counts...]
+//        (default 10000 100000 --sites 1 16)
 // One site on 10^5 triangles takes minutes here and grows faster than n^1.5, so 10^6 runs only when
 // asked for: GeodesicDistanceBenchmark 1000000.
 
@@ -221,16 +222,25 @@ void RunCase(const std::string& name, const Arrays& arrays, int siteCount)
 int main(int argc, char** argv)
 {
     std::vector<int> sizes;
+    std::vector<int> siteCounts;
+    bool readingSites = false;
     for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
+    {
+        if (std::string(argv[i]) == "--sites")
+            readingSites = true;
+        else
+            (readingSites ? siteCounts : sizes).push_back(std::atoi(argv[i]));
+    }
     if (sizes.empty())
         sizes = {10000, 100000};
+    if (siteCounts.empty())
+        siteCounts = {1, 16};
     std::printf("Geodesic distance to every vertex (double): this project, CGAL exact, CGAL heat method\n");
     for (const int size : sizes)
         for (const bool sphere : {true, false})
         {
             const Arrays arrays = sphere ? MakeSphere(size) : MakeTorus(size);
-            for (const int sites : {1, 16})
+            for (const int sites : siteCounts)
                 RunCase(sphere ? "sphere" : "torus", arrays, sites);
         }
     return 0;
