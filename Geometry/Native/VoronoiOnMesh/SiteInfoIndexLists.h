@@ -22,20 +22,27 @@ public:
     };
 
     // Every index, in order, in the resting list; the visible list is empty.
-    explicit SiteInfoIndexLists(const std::vector<std::uint32_t>& indices)
-        : index_(indices), previous_(indices.size()), next_(indices.size()), owner_(indices.size(), Resting)
+    explicit SiteInfoIndexLists(const std::vector<std::uint32_t>& indices) { Reset(indices); }
+    SiteInfoIndexLists() = default;
+
+    // As constructed from the indices; the storage is reused.
+    void Reset(const std::vector<std::uint32_t>& indices)
     {
+        index_.assign(indices.begin(), indices.end());
+        previous_.resize(indices.size());
+        next_.resize(indices.size());
+        owner_.assign(indices.size(), Resting);
         for (Node node = 0; node < index_.size(); ++node)
         {
             previous_[node] = node == 0 ? None : node - 1;
             next_[node] = node + 1 == index_.size() ? None : node + 1;
         }
-        if (!index_.empty())
-        {
-            first_[Resting] = 0;
-            last_[Resting] = static_cast<Node>(index_.size() - 1);
-            size_[Resting] = index_.size();
-        }
+        first_[Resting] = index_.empty() ? None : 0;
+        last_[Resting] = index_.empty() ? None : static_cast<Node>(index_.size() - 1);
+        size_[Resting] = index_.size();
+        first_[Visible] = None;
+        last_[Visible] = None;
+        size_[Visible] = 0;
     }
 
     std::uint32_t GetIndex(Node node) const { return index_[node]; }

@@ -40,13 +40,13 @@ struct SweepState
     T tol;
     T tol2;
     // One flag per info: nearest somewhere, or tied with such an info.
-    std::vector<std::uint8_t> kept;
-    std::vector<std::uint32_t> visible;
-    std::vector<std::uint32_t> candidates;
-    std::vector<std::pair<T, std::uint32_t>> ranked;
+    std::vector<std::uint8_t> kept = {};
+    std::vector<std::uint32_t> visible = {};
+    std::vector<std::uint32_t> candidates = {};
+    std::vector<std::pair<T, std::uint32_t>> ranked = {};
     // With recordPieces, the walk's stretches in order: the info lowest on each and where it starts.
     bool recordPieces = false;
-    std::vector<std::pair<std::uint32_t, T>> pieces;
+    std::vector<std::pair<std::uint32_t, T>> pieces = {};
 
     void Keep(std::uint32_t index) { kept[index] = 1; }
     void Lowest(std::uint32_t index, T fromX)
@@ -301,11 +301,14 @@ void KeepSegmentClosestSiteInfos(SweepState<T>& state, T startX, T endX)
 
 } // namespace
 
-template <typename T>
-std::vector<SiteInfoVisibilityChange<T>> CreateSiteInfoVisibilityChanges(const std::vector<SiteInfo<T>>& siteInfos,
-                                                                         const SiteInfoIndexLists& lists)
+namespace
 {
-    std::vector<SiteInfoVisibilityChange<T>> siteInfoVisibilityChanges;
+
+template <typename T>
+void FillSiteInfoVisibilityChanges(const std::vector<SiteInfo<T>>& siteInfos, const SiteInfoIndexLists& lists,
+                                   std::vector<SiteInfoVisibilityChange<T>>& siteInfoVisibilityChanges)
+{
+    siteInfoVisibilityChanges.clear();
     siteInfoVisibilityChanges.reserve(2 * lists.GetSize(SiteInfoIndexLists::Resting));
     lists.ForEachNode(SiteInfoIndexLists::Resting,
                       [&](SiteInfoIndexLists::Node node)
@@ -326,6 +329,16 @@ std::vector<SiteInfoVisibilityChange<T>> CreateSiteInfoVisibilityChanges(const s
     TALVOR_REQUIRE(siteInfoVisibilityChanges.front().show == true, "");
     TALVOR_REQUIRE(siteInfoVisibilityChanges.back().frac == 1, "");
     TALVOR_REQUIRE(siteInfoVisibilityChanges.back().show == false, "");
+}
+
+} // namespace
+
+template <typename T>
+std::vector<SiteInfoVisibilityChange<T>> CreateSiteInfoVisibilityChanges(const std::vector<SiteInfo<T>>& siteInfos,
+                                                                         const SiteInfoIndexLists& lists)
+{
+    std::vector<SiteInfoVisibilityChange<T>> siteInfoVisibilityChanges;
+    FillSiteInfoVisibilityChanges(siteInfos, lists, siteInfoVisibilityChanges);
     return siteInfoVisibilityChanges;
 }
 
@@ -378,6 +391,43 @@ void SweepVisibilityChanges(SweepState<T>& state, SiteInfoIndexLists& lists,
                              "siteInfoIndicesList.size() == siteInfoIndicesCount");
 }
 
+// Buffers of the envelope sweep kept from call to call; a sweep borrows them into its state.
+template <typename T>
+struct EnvelopeWorkspace
+{
+    std::vector<std::uint32_t> indices;
+    SiteInfoIndexLists lists;
+    std::vector<SiteInfoVisibilityChange<T>> changes;
+    std::vector<std::uint32_t> owners;
+    std::vector<std::uint8_t> kept;
+    std::vector<std::uint32_t> visible;
+    std::vector<std::uint32_t> candidates;
+    std::vector<std::pair<T, std::uint32_t>> ranked;
+    std::vector<std::pair<std::uint32_t, T>> pieces;
+
+    void Lend(SweepState<T>& state, std::size_t infoCount)
+    {
+        kept.assign(infoCount, 0);
+        state.kept.swap(kept);
+        state.visible.swap(visible);
+        state.candidates.swap(candidates);
+        state.ranked.swap(ranked);
+        state.pieces.swap(pieces);
+        state.visible.clear();
+        state.candidates.clear();
+        state.ranked.clear();
+        state.pieces.clear();
+    }
+    void Return(SweepState<T>& state)
+    {
+        state.kept.swap(kept);
+        state.visible.swap(visible);
+        state.candidates.swap(candidates);
+        state.ranked.swap(ranked);
+        state.pieces.swap(pieces);
+    }
+};
+
 template <typename T>
 SweepState<T> MakeSweepState(const std::vector<SiteInfo<T>>& siteInfos, T tol, T tol2)
 {
@@ -427,21 +477,32 @@ std::vector<SiteInfo<T>> GetLowerEnvelopeSiteInfos(const std::vector<SiteInfo<T>
 {
     if (siteInfos.empty())
         return {};
-    std::vector<std::uint32_t> indices(siteInfos.size());
+    // Working storage kept between calls: the propagation calls this for every update.
+    thread_local EnvelopeWorkspace<T> workspace;
+    std::vector<std::uint32_t>& indices = workspace.indices;
+    indices.resize(siteInfos.size());
     std::iota(indices.begin(), indices.end(), 0u);
-    SiteInfoIndexLists lists(indices);
-    const std::vector<SiteInfoVisibilityChange<T>> changes = CreateSiteInfoVisibilityChanges(siteInfos, lists);
-    SweepState<T> state = MakeSweepState(siteInfos, tol, tol2);
+    SiteInfoIndexLists& lists = workspace.lists;
+    lists.Reset(indices);
+    FillSiteInfoVisibilityChanges(siteInfos, lists, workspace.changes);
+    SweepState<T> state{siteInfos, Line2<T>{Vector2<T>(T(0), T(0)), Vector2<T>(T(1), T(0))}, tol, tol2};
+    workspace.Lend(state, siteInfos.size());
+    struct GiveBack
+    {
+        EnvelopeWorkspace<T>& workspace;
+        SweepState<T>& state;
+        ~GiveBack() { workspace.Return(state); }
+    } giveBack{workspace, state};
     state.recordPieces = true;
     state.pieces.reserve(2 * siteInfos.size());
-    SweepVisibilityChanges(state, lists, changes, edgeLength, maxRelError);
+    SweepVisibilityChanges(state, lists, workspace.changes, edgeLength, maxRelError);
 
     // One info per run of stretches with the same lowest info. The walk's stretches join end to start,
     // the first from 0 and the last up to the final group, which lies within maxRelError of the end.
     std::vector<SiteInfo<T>> result;
     result.reserve(state.pieces.size());
-    std::vector<std::uint32_t> owners;
-    owners.reserve(state.pieces.size());
+    std::vector<std::uint32_t>& owners = workspace.owners;
+    owners.clear();
     const std::size_t count = state.pieces.size();
     for (std::size_t i = 0; i < count;)
     {

@@ -50,8 +50,8 @@ struct BentSource
 template <typename T>
 void LightDarkParts(std::vector<SiteInfo<T>>& projected, const std::vector<BentSource<T>>& bends, int targetReversed)
 {
-    std::vector<std::pair<T, T>> lit;
-    lit.reserve(projected.size());
+    thread_local std::vector<std::pair<T, T>> lit;
+    lit.clear();
     for (const SiteInfo<T>& info : projected)
     {
         const SiteInfoVisibility<T>& fromCommon = targetReversed == 1 ? info.reversedVisibility : info.visibility;
@@ -130,8 +130,8 @@ std::vector<SiteInfo<T>> ProjectSiteInfos(const std::vector<SiteInfo<T>>& srcClo
     projected.reserve(srcClosestSiteInfos.size() + 4);
     // Bends at window ends inside the source edge, kept aside until it is known what direct light leaves
     // dark; measured from the common vertex. A window's start is wanted before its light, its end after.
-    std::vector<BentSource<T>> bends;
-    bends.reserve(2 * srcClosestSiteInfos.size());
+    thread_local std::vector<BentSource<T>> bends;
+    bends.clear();
     SiteInfo<T> vertexSource(-1, commonPoint, infinity, {T(0), T(1)}, {T(0), T(1)});
     const Vector2<T> sourceEdge = srcEdgePoint - commonPoint;
     const T sourceEdgeLength = Length(sourceEdge);
