@@ -23,8 +23,9 @@
 #define TALVOR_HAND_OVER_RELEASE(address) __tsan_release(const_cast<void*>(static_cast<const volatile void*>(address)))
 #define TALVOR_HAND_OVER_ACQUIRE(address) __tsan_acquire(const_cast<void*>(static_cast<const volatile void*>(address)))
 #else
-#define TALVOR_HAND_OVER_RELEASE(address) static_cast<void>(0)
-#define TALVOR_HAND_OVER_ACQUIRE(address) static_cast<void>(0)
+// The address is still named, so that what is kept only for a mark (a lambda's capture) counts as used.
+#define TALVOR_HAND_OVER_RELEASE(address) static_cast<void>(address)
+#define TALVOR_HAND_OVER_ACQUIRE(address) static_cast<void>(address)
 #endif
 
 namespace Talvor
