@@ -1,7 +1,6 @@
 #include "NativeTools/DateTime.h"
 
 #include "ScratchFolder.h"
-#include "Testing/NativeTools/PlatformOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 namespace Talvor
 {
@@ -24,6 +24,14 @@ constexpr const char* CentralEuropeanTime = "CET-1CEST";
 #else
 // One hour east of UTC, daylight-saving time from the last Sunday of March to the last Sunday of October.
 constexpr const char* CentralEuropeanTime = "CET-1CEST,M3.5.0,M10.5.0/3";
+#endif
+
+// Whether the zone's daylight-saving rules hold: the Windows C runtime reads none from "TZ" (real Windows applies
+// its own, Wine none at all), so the checks that need them are the POSIX build's.
+#if defined(_WIN32)
+constexpr bool ZoneRulesApply = false;
+#else
+constexpr bool ZoneRulesApply = true;
 #endif
 
 class DateTimeTest : public ::testing::Test
@@ -55,11 +63,13 @@ void ExpectThrowsWithMessage(const std::function<void()>& action, const std::str
 
 TEST_F(DateTimeTest, LocalValuesAreNormalisedAndUtcValuesKeptAsGiven)
 {
-    TALVOR_SKIP_ON_WINDOWS("daylight-saving time: the Windows C runtime reads no rules in TZ, and Wine's applies none");
     EXPECT_EQ(Fields(DateTime(2024, 2, 30, 0, 0, 0, 0)), "2024-3-1 0:0:0 wday 5 yday 60 dst 0 utc 0");
     EXPECT_EQ(Fields(DateTime(2024, 2, 30, 0, 0, 0, 1)), "2024-2-30 0:0:0 wday 0 yday 0 dst 0 utc 1");
     // Under daylight-saving time the requested wall-clock time is kept, not moved into the next day.
-    EXPECT_EQ(Fields(DateTime(2024, 7, 15, 23, 30, 0, 0)), "2024-7-15 23:30:0 wday 1 yday 196 dst 1 utc 0");
+    if (ZoneRulesApply)
+    {
+        EXPECT_EQ(Fields(DateTime(2024, 7, 15, 23, 30, 0, 0)), "2024-7-15 23:30:0 wday 1 yday 196 dst 1 utc 0");
+    }
     EXPECT_TRUE(DateTime().IsEmpty());
     EXPECT_FALSE(DateTime(2024, 1, 1, 0, 0, 0, 1).IsEmpty());
 }
@@ -81,14 +91,15 @@ TEST_F(DateTimeTest, CalendarFieldsOutOfRangeThrow)
 
 TEST_F(DateTimeTest, ParseWithTheDefaultFormat)
 {
-    TALVOR_SKIP_ON_WINDOWS("daylight-saving time: the Windows C runtime reads no rules in TZ, and Wine's applies none");
-    const std::pair<const char*, const char*> accepted[] = {
-        {"2024-03-05", "2024-3-5 0:0:0 wday 2 yday 64 dst 0 utc 0"},
-        {"2024-3-5 07:05:09", "2024-3-5 7:5:9 wday 2 yday 64 dst 0 utc 0"},
-        {"2024-07-15 12:00:00", "2024-7-15 12:0:0 wday 1 yday 196 dst 1 utc 0"},
+    const std::tuple<const char*, const char*, bool> accepted[] = {
+        {"2024-03-05", "2024-3-5 0:0:0 wday 2 yday 64 dst 0 utc 0", false},
+        {"2024-3-5 07:05:09", "2024-3-5 7:5:9 wday 2 yday 64 dst 0 utc 0", false},
+        {"2024-07-15 12:00:00", "2024-7-15 12:0:0 wday 1 yday 196 dst 1 utc 0", true},
     };
-    for (const auto& [text, fields] : accepted)
+    for (const auto& [text, fields, needsRules] : accepted)
     {
+        if (needsRules && !ZoneRulesApply)
+            continue;
         SCOPED_TRACE(text);
         DateTime value(2000, 1, 1, 0, 0, 0, 1);
         EXPECT_TRUE(value.Parse(text, ""));
@@ -169,16 +180,23 @@ TEST_F(DateTimeTest, ComparisonsLookAtTheCalendarFieldsOnly)
 
 TEST_F(DateTimeTest, ConversionsBetweenLocalTimeAndUtc)
 {
-    TALVOR_SKIP_ON_WINDOWS("daylight-saving time: the Windows C runtime reads no rules in TZ, and Wine's applies none");
-    const DateTime summer(2024, 7, 15, 12, 0, 0, 0);
-    const DateTime summerUtc = summer.ToUtc();
-    EXPECT_EQ(Fields(summerUtc), "2024-7-15 10:0:0 wday 1 yday 196 dst 0 utc 1");
-    EXPECT_EQ(Fields(summerUtc.ToLocal()), Fields(summer));
-    EXPECT_EQ(Fields(DateTime(2024, 1, 15, 12, 0, 0, 0).ToUtc()), "2024-1-15 11:0:0 wday 1 yday 14 dst 0 utc 1");
-    EXPECT_EQ(summer.ToTimeT(), 1721037600);
-    EXPECT_EQ(summerUtc.ToTimeT(), 1721037600);
-    EXPECT_EQ(Fields(DateTime(1721037600, 1)), Fields(summerUtc));
-    EXPECT_EQ(Fields(DateTime(1721037600, 0)), Fields(summer));
+    if (ZoneRulesApply)
+    {
+        const DateTime summer(2024, 7, 15, 12, 0, 0, 0);
+        const DateTime summerUtc = summer.ToUtc();
+        EXPECT_EQ(Fields(summerUtc), "2024-7-15 10:0:0 wday 1 yday 196 dst 0 utc 1");
+        EXPECT_EQ(Fields(summerUtc.ToLocal()), Fields(summer));
+        EXPECT_EQ(summer.ToTimeT(), 1721037600);
+        EXPECT_EQ(summerUtc.ToTimeT(), 1721037600);
+        EXPECT_EQ(Fields(DateTime(1721037600, 1)), Fields(summerUtc));
+        EXPECT_EQ(Fields(DateTime(1721037600, 0)), Fields(summer));
+    }
+    const DateTime winter(2024, 1, 15, 12, 0, 0, 0);
+    const DateTime winterUtc = winter.ToUtc();
+    EXPECT_EQ(Fields(winterUtc), "2024-1-15 11:0:0 wday 1 yday 14 dst 0 utc 1");
+    EXPECT_EQ(Fields(winterUtc.ToLocal()), Fields(winter));
+    EXPECT_EQ(winter.ToTimeT(), 1705316400);
+    EXPECT_EQ(Fields(DateTime(1705316400, 0)), Fields(winter));
     EXPECT_TRUE(DateTime().ToUtc().IsEmpty());
     EXPECT_TRUE(DateTime().ToLocal().IsEmpty());
     // Outside 1970 to 3000 nothing is converted.
@@ -191,9 +209,11 @@ TEST_F(DateTimeTest, ConversionsBetweenLocalTimeAndUtc)
 
 TEST_F(DateTimeTest, UtcOffsetFollowsDaylightSavingTime)
 {
-    TALVOR_SKIP_ON_WINDOWS("daylight-saving time: the Windows C runtime reads no rules in TZ, and Wine's applies none");
     EXPECT_EQ(DateTime(2024, 1, 15, 12, 0, 0, 0).GetUtcOffsetMinutes(), 60);
-    EXPECT_EQ(DateTime(2024, 7, 15, 12, 0, 0, 0).GetUtcOffsetMinutes(), 120);
+    if (ZoneRulesApply)
+    {
+        EXPECT_EQ(DateTime(2024, 7, 15, 12, 0, 0, 0).GetUtcOffsetMinutes(), 120);
+    }
     EXPECT_EQ(DateTime(2024, 7, 15, 12, 0, 0, 1).GetUtcOffsetMinutes(), 0);
     EXPECT_EQ(DateTime::NowUtc().GetUtcOffsetMinutes(), 0);
     Testing::ScopedEnvironmentVariable westOfUtc("TZ", "EST5");
@@ -202,15 +222,17 @@ TEST_F(DateTimeTest, UtcOffsetFollowsDaylightSavingTime)
 
 TEST_F(DateTimeTest, ShiftsAddExactElapsedTime)
 {
-    TALVOR_SKIP_ON_WINDOWS("daylight-saving time: the Windows C runtime reads no rules in TZ, and Wine's applies none");
-    const DateTime start(2024, 3, 30, 12, 0, 0, 0);
-    // The night to 31 March is one hour short: a day later is 13:00 on the wall clock.
-    const DateTime dayLater = start.AddDays(1);
-    EXPECT_EQ(Fields(dayLater), "2024-3-31 13:0:0 wday 0 yday 90 dst 1 utc 0");
-    EXPECT_EQ(dayLater - start, 86400);
-    EXPECT_EQ(Fields(start.AddHours(24)), Fields(dayLater));
-    EXPECT_EQ(Fields(start.AddMinutes(24 * 60)), Fields(dayLater));
-    EXPECT_EQ(Fields(dayLater.AddDays(-1)), Fields(start));
+    if (ZoneRulesApply)
+    {
+        const DateTime start(2024, 3, 30, 12, 0, 0, 0);
+        // The night to 31 March is one hour short: a day later is 13:00 on the wall clock.
+        const DateTime dayLater = start.AddDays(1);
+        EXPECT_EQ(Fields(dayLater), "2024-3-31 13:0:0 wday 0 yday 90 dst 1 utc 0");
+        EXPECT_EQ(dayLater - start, 86400);
+        EXPECT_EQ(Fields(start.AddHours(24)), Fields(dayLater));
+        EXPECT_EQ(Fields(start.AddMinutes(24 * 60)), Fields(dayLater));
+        EXPECT_EQ(Fields(dayLater.AddDays(-1)), Fields(start));
+    }
 
     const DateTime utc(2024, 12, 31, 23, 30, 0, 1);
     EXPECT_EQ(Fields(utc.AddMinutes(45)), "2025-1-1 0:15:0 wday 3 yday 0 dst 0 utc 1");
