@@ -417,12 +417,6 @@ bool VoronoiOnMesh<T>::ComputeUpdate(const std::vector<SiteInfo<T>>& closestSite
                                      const Vector& a, const Vector& b, UpdateScratch& scratch)
 {
     constexpr T tolerance = Tolerance<T>;
-    TALVOR_SITE_INFO_REQUIRE(IsSortedList(closestSiteInfos),
-                             "is_sorted( closestSiteInfos.cbegin(), closestSiteInfos.cend() )");
-    TALVOR_SITE_INFO_REQUIRE(IsSortedList(srcClosestSiteInfos),
-                             "is_sorted( srcClosestSiteInfos.cbegin(), srcClosestSiteInfos.cend() )");
-    TALVOR_SITE_INFO_REQUIRE(!srcClosestSiteInfos.empty(), "!srcClosestSiteInfos.empty()");
-
     const bool fresh = IsFreshSiteInfoList(srcClosestSiteInfos);
     const T edgeLength = Length(Vector(p - a));
     // A zero-length edge has no frame; it only occurs in triangles the propagation does not cross.
@@ -464,6 +458,11 @@ bool VoronoiOnMesh<T>::UpdateEdge(std::vector<SiteInfo<T>>& closestSiteInfos,
                                   int targetReversed, int sourceReversed, const Vector& p, const Vector& a,
                                   const Vector& b)
 {
+    TALVOR_SITE_INFO_REQUIRE(IsSortedList(closestSiteInfos),
+                             "is_sorted( closestSiteInfos.cbegin(), closestSiteInfos.cend() )");
+    TALVOR_SITE_INFO_REQUIRE(IsSortedList(srcClosestSiteInfos),
+                             "is_sorted( srcClosestSiteInfos.cbegin(), srcClosestSiteInfos.cend() )");
+    TALVOR_SITE_INFO_REQUIRE(!srcClosestSiteInfos.empty(), "!srcClosestSiteInfos.empty()");
     UpdateScratch scratch;
     if (!ComputeUpdate(closestSiteInfos, srcClosestSiteInfos, targetFlip, sourceFlip, targetReversed, sourceReversed, p,
                        a, b, scratch))

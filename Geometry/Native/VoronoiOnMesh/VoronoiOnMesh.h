@@ -133,7 +133,8 @@ private:
     void UpdateFromTriangle(std::uint32_t edge, std::uint32_t face, const std::vector<SiteInfo<T>>& source,
                             int sourceFlip, int targetReversed, int sourceReversed, const Vector& p, const Vector& a,
                             const Vector& b, int round);
-    // The result of UpdateEdge into merged; false (merged unspecified) when the list stays as it is.
+    // The result of UpdateEdge into merged for sorted lists and a non-empty source (the propagation keeps
+    // them so; UpdateEdge checks them); false (merged unspecified) when the list stays as it is.
     static bool ComputeUpdate(const std::vector<SiteInfo<T>>& closestSiteInfos,
                               const std::vector<SiteInfo<T>>& srcClosestSiteInfos, int targetFlip, int sourceFlip,
                               int targetReversed, int sourceReversed, const Vector& p, const Vector& a, const Vector& b,
