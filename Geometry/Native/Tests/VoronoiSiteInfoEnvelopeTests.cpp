@@ -44,6 +44,25 @@ protected:
         return GetClosestToEdgeSiteInfoIndices(infos, All(infos), length, tol, tol / length, tol);
     }
 
+    // Up to count infos from makeInfo(start, end) over random stretches between 32nds of the edge (empty
+    // ones are skipped), then the list sorted.
+    template <typename Random, typename MakeInfo>
+    static void AddRandomWindows(List& infos, int count, Random& random, const MakeInfo& makeInfo)
+    {
+        std::uniform_int_distribution<int> grid(0, 32);
+        for (int n = count; n > 0; --n)
+        {
+            int a = grid(random);
+            int b = grid(random);
+            if (a == b)
+                continue;
+            if (a > b)
+                std::swap(a, b);
+            infos.push_back(makeInfo(T(a) / 32, T(b) / 32));
+        }
+        std::sort(infos.begin(), infos.end());
+    }
+
     Testing::AssertionCapture assertions_;
 };
 using ScalarTypes = ::testing::Types<float, double>;
@@ -215,17 +234,7 @@ TYPED_TEST(SiteInfoEnvelopeTest, RandomListsAgainstASampledEnvelope)
         cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
         for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
             infos.push_back(randomInfo(T(cuts[i]) / 32, T(cuts[i + 1]) / 32));
-        for (int n = count(random); n > 0; --n)
-        {
-            int a = grid(random);
-            int b = grid(random);
-            if (a == b)
-                continue;
-            if (a > b)
-                std::swap(a, b);
-            infos.push_back(randomInfo(T(a) / 32, T(b) / 32));
-        }
-        std::sort(infos.begin(), infos.end());
+        TestFixture::AddRandomWindows(infos, count(random), random, randomInfo);
 
         const auto kept = TestFixture::Prune(infos, length);
         std::vector<bool> isKept(infos.size(), false);
@@ -403,7 +412,6 @@ TYPED_TEST(SiteInfoEnvelopeTest, EnvelopeWindowsAgainstASampledEnvelope)
     using List = typename TestFixture::List;
     std::mt19937 random(77);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    std::uniform_int_distribution<int> grid(0, 32);
     const T tol = T(0.001);
     for (int trial = 0; trial < 300; ++trial)
     {
@@ -414,16 +422,7 @@ TYPED_TEST(SiteInfoEnvelopeTest, EnvelopeWindowsAgainstASampledEnvelope)
                                    T((unit(random) - 0.5) * 2 * length), T(unit(random) * 0.5 * length), start, end);
         };
         List infos{randomInfo(0, T(0.5)), randomInfo(T(0.5), 1)};
-        for (int n = 0; n < 6; ++n)
-        {
-            int a = grid(random), b = grid(random);
-            if (a == b)
-                continue;
-            if (a > b)
-                std::swap(a, b);
-            infos.push_back(randomInfo(T(a) / 32, T(b) / 32));
-        }
-        std::sort(infos.begin(), infos.end());
+        TestFixture::AddRandomWindows(infos, 6, random, randomInfo);
         List out = GetLowerEnvelopeSiteInfos(infos, length, tol, tol / length, tol);
         ASSERT_FALSE(out.empty());
         std::sort(out.begin(), out.end(),
