@@ -10,10 +10,11 @@
 // vertices at least one mean edge from every site: the largest and the mean. "unreached" counts
 // vertices that got no distance (-1).
 //
-// Usage: GeodesicDistanceBenchmark [triangle counts...] [--sites site counts...]
+// Usage: GeodesicDistanceBenchmark [triangle counts...] [--sites site counts...] [--without-exact]
 //        (default 10000 100000 --sites 1 16)
-// One site on 10^5 triangles takes minutes here and grows faster than n^1.5, so 10^6 runs only when
-// asked for: GeodesicDistanceBenchmark 1000000.
+// CGAL's exact method needs most of an hour and more than 16 GB on 10^6 triangles, so 10^6 runs only when
+// asked for (GeodesicDistanceBenchmark 1000000); --without-exact leaves it out, and with it the errors,
+// keeping this project's times, the unreached count and the heat method.
 
 #include "Geometry/Native/GeodesicDistanceOnMesh.h"
 #include "Testing/Geometry/RayTracingTestMeshes.h"
@@ -118,7 +119,7 @@ Errors Compare(const std::vector<double>& distances, const std::vector<double>& 
     return errors;
 }
 
-void RunCase(const std::string& name, const Arrays& arrays, int siteCount)
+void RunCase(const std::string& name, const Arrays& arrays, int siteCount, bool withExact)
 {
     std::mt19937 random(17);
     std::uniform_int_distribution<std::uint32_t> anyVertex(0, static_cast<std::uint32_t>(arrays.vertices.size() - 1));
@@ -155,17 +156,20 @@ void RunCase(const std::string& name, const Arrays& arrays, int siteCount)
     // CGAL, exact.
     SurfaceMesh mesh = ToSurfaceMesh(arrays);
     std::vector<double> exact(n);
-    const double exactTime = Seconds(
-        [&]
-        {
-            ShortestPath shortestPath(mesh);
-            for (const std::uint32_t v : siteVertices)
-                shortestPath.add_source_point(VertexIndex(v));
-            shortestPath.build_sequence_tree();
-            for (std::size_t i = 0; i < n; ++i)
-                exact[i] =
-                    shortestPath.shortest_distance_to_source_points(VertexIndex(static_cast<std::uint32_t>(i))).first;
-        });
+    double exactTime = 0;
+    if (withExact)
+        exactTime = Seconds(
+            [&]
+            {
+                ShortestPath shortestPath(mesh);
+                for (const std::uint32_t v : siteVertices)
+                    shortestPath.add_source_point(VertexIndex(v));
+                shortestPath.build_sequence_tree();
+                for (std::size_t i = 0; i < n; ++i)
+                    exact[i] =
+                        shortestPath.shortest_distance_to_source_points(VertexIndex(static_cast<std::uint32_t>(i)))
+                            .first;
+            });
 
     // CGAL, heat method.
     std::vector<double> heat(n);
@@ -184,7 +188,7 @@ void RunCase(const std::string& name, const Arrays& arrays, int siteCount)
     // On small meshes several sites are also measured one by one: the nearest of the single-source
     // exact distances checks CGAL's own multi-source answer.
     std::string singles;
-    if (siteCount > 1 && n <= 30000)
+    if (withExact && siteCount > 1 && n <= 30000)
     {
         std::vector<double> nearest(n, std::numeric_limits<double>::infinity());
         for (const std::uint32_t v : siteVertices)
@@ -207,6 +211,16 @@ void RunCase(const std::string& name, const Arrays& arrays, int siteCount)
     }
 
     const double oursTime = oursBuild + oursSet + oursQuery;
+    if (!withExact)
+    {
+        const int unreached = static_cast<int>(std::count_if(ours.begin(), ours.end(), [](double d) { return d < 0; }));
+        std::printf("%-6s %8zu %3d | ours %8.3f s (build %.3f, sites %.3f, query %.3f)%s unreached %d | exact not run "
+                    "| heat %7.3f s ratio heat/ours %6.2f\n",
+                    name.c_str(), arrays.faces.size(), siteCount, oursTime, oursBuild, oursSet, oursQuery,
+                    converged ? "" : " NOT CONVERGED", unreached, heatTime, heatTime / oursTime);
+        std::fflush(stdout);
+        return;
+    }
     const Errors oursErrors = Compare(ours, exact, 1.0);
     const Errors heatErrors = Compare(heat, exact, 1.0);
     std::printf("%-6s %8zu %3d | ours %8.3f s (build %.3f, sites %.3f, query %.3f)%s max %.2e mean %.2e "
@@ -224,9 +238,12 @@ int main(int argc, char** argv)
     std::vector<int> sizes;
     std::vector<int> siteCounts;
     bool readingSites = false;
+    bool withExact = true;
     for (int i = 1; i < argc; ++i)
     {
-        if (std::string(argv[i]) == "--sites")
+        if (std::string(argv[i]) == "--without-exact")
+            withExact = false;
+        else if (std::string(argv[i]) == "--sites")
             readingSites = true;
         else
             (readingSites ? siteCounts : sizes).push_back(std::atoi(argv[i]));
@@ -241,7 +258,7 @@ int main(int argc, char** argv)
         {
             const Arrays arrays = sphere ? MakeSphere(size) : MakeTorus(size);
             for (const int sites : siteCounts)
-                RunCase(sphere ? "sphere" : "torus", arrays, sites);
+                RunCase(sphere ? "sphere" : "torus", arrays, sites, withExact);
         }
     return 0;
 }
