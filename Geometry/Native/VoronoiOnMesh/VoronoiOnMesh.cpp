@@ -478,6 +478,16 @@ VoronoiOnMesh<T>::GetClosestSiteInfoAndDistance(const std::vector<SiteInfo<T>>& 
                                                 bool throughVisiblePart)
 {
     TALVOR_SITE_INFO_REQUIRE(!closestSiteInfos.empty(), "!closestSiteInfos.empty()");
+    return FindClosestSiteInfo(closestSiteInfos, flip, reversed, p1, p2, q, throughVisiblePart,
+                               std::numeric_limits<T>::infinity());
+}
+
+template <typename T>
+std::pair<const SiteInfo<T>*, T> VoronoiOnMesh<T>::FindClosestSiteInfo(const std::vector<SiteInfo<T>>& closestSiteInfos,
+                                                                       int flip, int reversed, const Vector& p1,
+                                                                       const Vector& p2, const Vector& q,
+                                                                       bool throughVisiblePart, T bound)
+{
     const T edgeLength = Length(Vector(p1 - p2));
     thread_local std::vector<SiteInfo<T>> point(1);
     point.resize(1);
@@ -491,10 +501,15 @@ VoronoiOnMesh<T>::GetClosestSiteInfoAndDistance(const std::vector<SiteInfo<T>>& 
     // corner or a window end from the point and would give too short a distance.
     const Matrix<2, 1, T>& unfoldedPoint = point.front().position;
     const T fractionTolerance = Tolerance<T> / edgeLength;
-    T bestDistance = std::numeric_limits<T>::infinity();
+    T bestDistance = bound;
     const SiteInfo<T>* best = nullptr;
     for (const SiteInfo<T>& info : closestSiteInfos)
     {
+        // Most infos are farther than the best so far; the squares tell without a root.
+        const T slack = bestDistance - info.distance;
+        if (!(slack > T(0)) || (slack < std::numeric_limits<T>::infinity() &&
+                                !(LengthSquared(Matrix<2, 1, T>(unfoldedPoint - info.position)) < slack * slack)))
+            continue;
         const T d = Length(Matrix<2, 1, T>(unfoldedPoint - info.position)) + info.distance;
         if (!(d < bestDistance))
             continue;
@@ -515,7 +530,7 @@ VoronoiOnMesh<T>::GetClosestSiteInfoAndDistance(const std::vector<SiteInfo<T>>& 
         bestDistance = d;
         best = &info;
     }
-    return {best, bestDistance};
+    return {best, best ? bestDistance : std::numeric_limits<T>::infinity()};
 }
 
 template <typename T>
@@ -571,7 +586,8 @@ typename VoronoiOnMesh<T>::ClosestSite VoronoiOnMesh<T>::GetClosestSite(const Ve
                 const Vector& first = vertices[edge[0]];
                 const Vector& second = vertices[edge[1]];
                 const auto [info, d] =
-                    GetClosestSiteInfoAndDistance(list, secondFace ? 1 : 0, 0, second, first, point, pass == 0);
+                    FindClosestSiteInfo(list, secondFace ? 1 : 0, 0, second, first, point, pass == 0,
+                                        best.siteIndex == -1 ? std::numeric_limits<T>::infinity() : best.distance);
                 if (!info || !(best.siteIndex == -1 || d < best.distance))
                     continue;
                 best.siteIndex = info->siteIndex;

@@ -133,6 +133,12 @@ private:
     void UpdateFromTriangle(std::uint32_t edge, std::uint32_t face, const std::vector<SiteInfo<T>>& source,
                             int sourceFlip, int targetReversed, int sourceReversed, const Vector& p, const Vector& a,
                             const Vector& b, int round);
+    // GetClosestSiteInfoAndDistance for a non-empty list, taking only infos nearer than bound (none:
+    // empty info and +infinity).
+    static std::pair<const SiteInfo<T>*, T> FindClosestSiteInfo(const std::vector<SiteInfo<T>>& closestSiteInfos,
+                                                                int flip, int reversed, const Vector& p1,
+                                                                const Vector& p2, const Vector& q,
+                                                                bool throughVisiblePart, T bound);
     // The result of UpdateEdge into merged for sorted lists and a non-empty source (the propagation keeps
     // them so; UpdateEdge checks them); false (merged unspecified) when the list stays as it is.
     static bool ComputeUpdate(const std::vector<SiteInfo<T>>& closestSiteInfos,
