@@ -180,8 +180,13 @@ TYPED_TEST(SiteInfoEnvelopeTest, WorksOnLongEdges)
     {
         typename TestFixture::List infos;
         for (int i = 0; i < 30; ++i)
-            infos.push_back(make(i, T(unit(random) * length), T((unit(random) - 0.5) * 2e4),
-                                 unit(random) < 0.5 ? T(0) : T(unit(random) * 1e4), 0, 1));
+        {
+            // Drawn one by one: compilers evaluate a call's arguments in different orders.
+            const T x = T(unit(random) * length);
+            const T y = T((unit(random) - 0.5) * 2e4);
+            const T distance = unit(random) < 0.5 ? T(0) : T(unit(random) * 1e4);
+            infos.push_back(make(i, x, y, distance, 0, 1));
+        }
         const auto kept = TestFixture::Prune(infos, length);
         for (int k = 0; k < 3000; ++k)
         {
@@ -222,8 +227,9 @@ TYPED_TEST(SiteInfoEnvelopeTest, RandomListsAgainstASampledEnvelope)
         const auto randomInfo = [&](T start, T end)
         {
             const T y = T((unit(random) - 0.5) * 2 * length);
-            return MakeSiteInfo<T>(int(trial % 3), T((unit(random) * 2 - 0.5) * length), y,
-                                   T(unit(random) * 0.5 * length), start, end);
+            const T x = T((unit(random) * 2 - 0.5) * length);
+            const T distance = T(unit(random) * 0.5 * length);
+            return MakeSiteInfo<T>(int(trial % 3), x, y, distance, start, end);
         };
         // A chain of windows covers the edge; further infos see random parts of it.
         List infos;
@@ -418,8 +424,11 @@ TYPED_TEST(SiteInfoEnvelopeTest, EnvelopeWindowsAgainstASampledEnvelope)
         const T length = T(0.5 + 3 * unit(random));
         const auto randomInfo = [&](T start, T end)
         {
-            return MakeSiteInfo<T>(trial % 2, T((unit(random) * 2 - 0.5) * length),
-                                   T((unit(random) - 0.5) * 2 * length), T(unit(random) * 0.5 * length), start, end);
+            // Drawn one by one: compilers evaluate a call's arguments in different orders.
+            const T x = T((unit(random) * 2 - 0.5) * length);
+            const T y = T((unit(random) - 0.5) * 2 * length);
+            const T distance = T(unit(random) * 0.5 * length);
+            return MakeSiteInfo<T>(trial % 2, x, y, distance, start, end);
         };
         List infos{randomInfo(0, T(0.5)), randomInfo(T(0.5), 1)};
         TestFixture::AddRandomWindows(infos, 6, random, randomInfo);
@@ -430,8 +439,32 @@ TYPED_TEST(SiteInfoEnvelopeTest, EnvelopeWindowsAgainstASampledEnvelope)
                   { return a.visibility.startFrac < b.visibility.startFrac; });
         EXPECT_EQ(out.front().visibility.startFrac, T(0)) << trial;
         EXPECT_EQ(out.back().visibility.endFrac, T(1)) << trial;
+        // The windows follow each other without gaps; they overlap only where an info from the other side
+        // of the edge ties with the window it shares (light running along the edge).
+        const auto along = [length](const SiteInfo<T>& info, T frac)
+        {
+            const double x = double(frac) * double(length);
+            return std::hypot(x - double(info.position.x()), double(info.position.y())) + double(info.distance);
+        };
+        std::size_t reach = 0;
         for (std::size_t i = 1; i < out.size(); ++i)
-            EXPECT_EQ(out[i].visibility.startFrac, out[i - 1].visibility.endFrac) << trial << " " << i;
+        {
+            const SiteInfo<T>& previous = out[reach];
+            const SiteInfo<T>& info = out[i];
+            if (info.visibility.startFrac < previous.visibility.endFrac)
+            {
+                EXPECT_NE(info.position.y() > T(0), previous.position.y() > T(0)) << trial << " " << i;
+                const T to = std::min(info.visibility.endFrac, previous.visibility.endFrac);
+                for (const T frac : {info.visibility.startFrac, to})
+                    EXPECT_NEAR(along(info, frac), along(previous, frac), double(tol)) << trial << " " << i;
+            }
+            else
+            {
+                EXPECT_EQ(info.visibility.startFrac, previous.visibility.endFrac) << trial << " " << i;
+            }
+            if (info.visibility.endFrac > previous.visibility.endFrac)
+                reach = i;
+        }
 
         for (int k = 0; k < 1000; ++k)
         {
