@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 
@@ -79,6 +80,57 @@ struct SiteIndexLess
 bool IsFirstCorner(const std::array<std::uint32_t, 3>& face, std::size_t k)
 {
     return (k < 1 || face[k] != face[0]) && (k < 2 || face[k] != face[1]);
+}
+
+// True when the info's distance exceeds the other's by more than margin on [from, to] (edge
+// coordinates). Their difference changes by at most twice the distance moved along the edge, so it is
+// checked at the ends and, where that does not settle it, on halves, down to a few levels.
+template <typename T>
+bool IsAboveOn(const SiteInfo<T>& info, const SiteInfo<T>& other, T from, T to, T margin, int levels)
+{
+    const auto difference = [&](T x)
+    {
+        const Matrix<2, 1, T> point(x, T(0));
+        return info.distance + Length(Matrix<2, 1, T>(point - info.position)) - other.distance -
+               Length(Matrix<2, 1, T>(point - other.position));
+    };
+    const T atFrom = difference(from);
+    const T atTo = difference(to);
+    if (!(atFrom > margin && atTo > margin))
+        return false;
+    if (T(0.5) * (atFrom + atTo) - (to - from) > margin)
+        return true;
+    if (levels == 0)
+        return false;
+    const T middle = T(0.5) * (from + to);
+    return IsAboveOn(info, other, from, middle, margin, levels - 1) &&
+           IsAboveOn(info, other, middle, to, margin, levels - 1);
+}
+
+// True when the list gives every point of the info's visible part a distance shorter by more than
+// margin, through infos that see the point: pruning would drop the info. windows holds the list's
+// visible parts as (start, end, index), ordered by start.
+template <typename T>
+bool IsDominated(const SiteInfo<T>& info, const std::vector<SiteInfo<T>>& list,
+                 const std::vector<std::tuple<T, T, std::uint32_t>>& windows, T edgeLength, T margin)
+{
+    const T end = info.visibility.endFrac;
+    // Dominated from the start of the info's part up to here.
+    T covered = info.visibility.startFrac;
+    for (const auto& [windowStart, windowEnd, index] : windows)
+    {
+        if (windowStart > covered)
+            return false;
+        if (!(windowEnd > covered))
+            continue;
+        const T to = std::min(end, windowEnd);
+        if (!IsAboveOn(info, list[index], covered * edgeLength, to * edgeLength, margin, 4))
+            return false;
+        covered = to;
+        if (!(covered < end))
+            return true;
+    }
+    return false;
 }
 
 constexpr std::size_t NoInfo = std::numeric_limits<std::size_t>::max();
@@ -436,6 +488,25 @@ bool VoronoiOnMesh<T>::ComputeUpdate(const std::vector<SiteInfo<T>>& closestSite
     if (projected.empty())
         return false;
     ToStoredEdgeFrame(projected, targetFlip, targetReversed, edgeLength);
+
+    // New infos that the list beats by more than twice the tolerance wherever they see the edge would
+    // only be swept away again.
+    if (!closestSiteInfos.empty())
+    {
+        std::vector<std::tuple<T, T, std::uint32_t>>& windows = scratch.windows;
+        windows.clear();
+        for (std::size_t i = 0; i < closestSiteInfos.size(); ++i)
+            windows.emplace_back(closestSiteInfos[i].visibility.startFrac, closestSiteInfos[i].visibility.endFrac,
+                                 static_cast<std::uint32_t>(i));
+        std::sort(windows.begin(), windows.end());
+        const T margin = T(2) * edgeTolerance;
+        projected.erase(std::remove_if(projected.begin(), projected.end(),
+                                       [&](const SiteInfo<T>& info)
+                                       { return IsDominated(info, closestSiteInfos, windows, edgeLength, margin); }),
+                        projected.end());
+        if (projected.empty())
+            return false;
+    }
 
     std::vector<SiteInfo<T>>& merged = scratch.merged;
     merged = SiteInfoUtils::MergeSiteInfos(closestSiteInfos, std::move(projected), edgeTolerance, fractionTolerance);

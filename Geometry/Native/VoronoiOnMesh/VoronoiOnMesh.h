@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -120,6 +121,7 @@ private:
     {
         std::vector<SiteInfo<T>> unfolded;
         std::vector<SiteInfo<T>> merged;
+        std::vector<std::tuple<T, T, std::uint32_t>> windows;
     };
 
     void Propagate();
