@@ -2,6 +2,7 @@
 // well as two processes do.
 #include "NativeTools/Platform/FileLock.h"
 
+#include "NativeTools/Platform/SystemPath.h"
 #include "NativeTools/Platform/Win32/OwnerOnlySecurity.h"
 
 #include <windows.h>
@@ -14,11 +15,12 @@ namespace Talvor::Platform
 ExclusiveFileLock::ExclusiveFileLock(std::wstring_view lockFilePath)
 {
     OwnerOnlySecurity security;
-    if (lockFilePath.find(L'\0') != std::wstring_view::npos || !security.IsValid())
+    SystemPath systemPath;
+    if (!ToSystemPath(lockFilePath, systemPath) || !security.IsValid())
         return;
-    const HANDLE file = CreateFileW(std::wstring(lockFilePath).c_str(), GENERIC_READ | GENERIC_WRITE | READ_CONTROL,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, security.Attributes(), OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE file =
+        CreateFileW(systemPath.c_str(), GENERIC_READ | GENERIC_WRITE | READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    security.Attributes(), OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return;
     BY_HANDLE_FILE_INFORMATION information{};

@@ -2,6 +2,8 @@
 // library still starts; reading one back through MiniDumpReadDumpStream on a mapped view.
 #include "NativeTools/Platform/SystemDump.h"
 
+#include "NativeTools/Platform/SystemPath.h"
+
 #include <windows.h>
 
 #include <dbghelp.h>
@@ -45,12 +47,13 @@ MINIDUMP_TYPE DumpType(std::int32_t kind)
 
 SystemDumpFile::SystemDumpFile(std::wstring_view path)
 {
-    if (path.find(L'\0') != std::wstring_view::npos)
+    SystemPath systemPath;
+    if (!ToSystemPath(path, systemPath))
     {
         SetLastError(ERROR_INVALID_NAME);
         return;
     }
-    const HANDLE file = CreateFileW(std::wstring(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    const HANDLE file = CreateFileW(systemPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE)
         handle_ = reinterpret_cast<std::intptr_t>(file);
@@ -93,7 +96,10 @@ bool SystemDumpFile::Close()
 
 bool IsReadableSystemDump(std::wstring_view path)
 {
-    const HANDLE file = CreateFileW(std::wstring(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    SystemPath systemPath;
+    if (!ToSystemPath(path, systemPath))
+        return false;
+    const HANDLE file = CreateFileW(systemPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
