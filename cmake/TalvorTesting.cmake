@@ -65,8 +65,14 @@ function(talvor_add_test_executable name)
             target_compile_definitions(${name} PRIVATE TALVOR_QT_APPLICATION_WIDGETS)
         endif()
     endif()
+    # A test that hangs fails after the time scripts/test allows (scripts/check under the sanitizers), also
+    # in a plain ctest run, which would otherwise wait without end.
+    set(timeout 300)
+    if(TALVOR_SANITIZE)
+        set(timeout 600)
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=${platform}")
+        PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=${platform}" TIMEOUT ${timeout})
 endfunction()
