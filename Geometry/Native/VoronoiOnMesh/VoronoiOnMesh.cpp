@@ -107,12 +107,40 @@ bool IsAboveOn(const SiteInfo<T>& info, const SiteInfo<T>& other, T from, T to, 
            IsAboveOn(info, other, middle, to, margin, levels - 1);
 }
 
+// True when the info's source lies where the other gives no shorter distance than the info does (less
+// slack): by the triangle inequality the info is then nowhere shorter than the other by more than slack.
+// Across the edge, pruning keeps an info that ties with the other's whole window (grazing light), so
+// there the info must not cover that window or must miss the tie at one of its ends or middle.
+template <typename T>
+bool IsWithinReachOf(const SiteInfo<T>& info, const SiteInfo<T>& other, T edgeLength, T tolerance, T fractionTolerance,
+                     T slack)
+{
+    if (!(info.distance + slack >= other.distance + Length(Matrix<2, 1, T>(info.position - other.position))))
+        return false;
+    if ((info.position.y() > T(0)) == (other.position.y() > T(0)))
+        return true;
+    const T from = other.visibility.startFrac;
+    const T to = other.visibility.endFrac;
+    if (!(info.visibility.startFrac - fractionTolerance <= from && to <= info.visibility.endFrac + fractionTolerance))
+        return true;
+    for (const T frac : {from, T(0.5) * (from + to), to})
+    {
+        const Matrix<2, 1, T> point(frac * edgeLength, T(0));
+        if (info.distance + Length(Matrix<2, 1, T>(point - info.position)) - other.distance -
+                Length(Matrix<2, 1, T>(point - other.position)) >=
+            tolerance)
+            return true;
+    }
+    return false;
+}
+
 // True when the list gives every point of the info's visible part a distance shorter by more than
-// margin, through infos that see the point: pruning would drop the info. windows holds the list's
-// visible parts as (start, end, index), ordered by start.
+// margin, or an info whose reach holds the info's source, through infos that see the point: pruning
+// would drop the info. windows holds the list's visible parts as (start, end, index), ordered by start.
 template <typename T>
 bool IsDominated(const SiteInfo<T>& info, const std::vector<SiteInfo<T>>& list,
-                 const std::vector<std::tuple<T, T, std::uint32_t>>& windows, T edgeLength, T margin)
+                 const std::vector<std::tuple<T, T, std::uint32_t>>& windows, T edgeLength, T margin, T tolerance,
+                 T fractionTolerance, T slack)
 {
     const T end = info.visibility.endFrac;
     // Dominated from the start of the info's part up to here.
@@ -124,7 +152,8 @@ bool IsDominated(const SiteInfo<T>& info, const std::vector<SiteInfo<T>>& list,
         if (!(windowEnd > covered))
             continue;
         const T to = std::min(end, windowEnd);
-        if (!IsAboveOn(info, list[index], covered * edgeLength, to * edgeLength, margin, 4))
+        if (!IsWithinReachOf(info, list[index], edgeLength, tolerance, fractionTolerance, slack) &&
+            !IsAboveOn(info, list[index], covered * edgeLength, to * edgeLength, margin, 4))
             return false;
         covered = to;
         if (!(covered < end))
@@ -500,9 +529,12 @@ bool VoronoiOnMesh<T>::ComputeUpdate(const std::vector<SiteInfo<T>>& closestSite
                                  static_cast<std::uint32_t>(i));
         std::sort(windows.begin(), windows.end());
         const T margin = T(2) * edgeTolerance;
+        const T slack = T(1e-3) * edgeTolerance;
         projected.erase(std::remove_if(projected.begin(), projected.end(),
-                                       [&](const SiteInfo<T>& info)
-                                       { return IsDominated(info, closestSiteInfos, windows, edgeLength, margin); }),
+                                       [&](const SiteInfo<T>& info) {
+                                           return IsDominated(info, closestSiteInfos, windows, edgeLength, margin,
+                                                              edgeTolerance, fractionTolerance, slack);
+                                       }),
                         projected.end());
         if (projected.empty())
             return false;
