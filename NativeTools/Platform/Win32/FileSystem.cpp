@@ -50,12 +50,9 @@ bool RemoveFileAt(std::wstring_view path)
 bool CreateOwnerOnlyFile(std::wstring_view path)
 {
     std::wstring systemPath;
-    OwnerOnlySecurity security;
-    if (!ToSystemPath(path, systemPath) || !security.IsValid())
+    if (!ToSystemPath(path, systemPath))
         return false;
-    // CREATE_NEW also refuses a link planted at the path.
-    const HANDLE file = CreateFileW(systemPath.c_str(), GENERIC_WRITE, 0, security.Attributes(), CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateNewOwnerOnlyFile(systemPath.c_str());
     if (file == INVALID_HANDLE_VALUE)
         return false;
     CloseHandle(file);

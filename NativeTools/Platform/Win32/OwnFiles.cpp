@@ -131,13 +131,10 @@ OwnFileStatus AppendToOwnFile(std::wstring_view path, std::string_view bytes, bo
 
 bool WriteNewOwnerOnlyFile(std::wstring_view path, std::string_view bytes)
 {
-    OwnerOnlySecurity security;
     SystemPath systemPath;
-    if (!ToSystemPath(path, systemPath) || !security.IsValid())
+    if (!ToSystemPath(path, systemPath))
         return false;
-    // CREATE_NEW also refuses a link planted at the path.
-    const HANDLE file = CreateFileW(systemPath.c_str(), GENERIC_WRITE, 0, security.Attributes(), CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateNewOwnerOnlyFile(systemPath.c_str());
     if (file == INVALID_HANDLE_VALUE)
         return false;
     // Durable before a rename can put it in place of a file that was whole.

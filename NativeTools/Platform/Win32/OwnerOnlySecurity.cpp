@@ -54,6 +54,15 @@ OwnerOnlySecurity::~OwnerOnlySecurity()
         LocalFree(descriptor_);
 }
 
+HANDLE CreateNewOwnerOnlyFile(const wchar_t* systemPath)
+{
+    OwnerOnlySecurity security;
+    if (!security.IsValid())
+        return INVALID_HANDLE_VALUE;
+    // CREATE_NEW also refuses a link planted at the path.
+    return CreateFileW(systemPath, GENERIC_WRITE, 0, security.Attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 bool IsOwnedByCurrentUser(HANDLE file)
 {
     PSID owner = nullptr;
